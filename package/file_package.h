@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "package/entry_name.h"
+#include "package/package_entry.h"
+
+namespace pemrix {
+
+// A package held in memory: an ordered list of named files. Positions are
+// 1-based; failures show in results (false, -1, "" or no bytes), never as
+// exceptions or messages.
+//
+// The operations stay in the order of the package's operation table, which
+// puts the destructor first and the copy second.
+class FilePackage {
+public:
+    // A package with no entries whose long loops process the pending window
+    // messages of the calling thread.
+    FilePackage();
+    // The same, with the message processing given by the caller.
+    explicit FilePackage(MessagePump pump);
+
+    FilePackage(const FilePackage&) = delete;
+    FilePackage& operator=(const FilePackage&) = delete;
+
+    virtual ~FilePackage();
+    // A deep copy, owned by the caller.
+    virtual std::unique_ptr<FilePackage> Clone() const;
+
+    // Replaces the entries with those of a package file; a missing or foreign
+    // file leaves the package empty. Always true.
+    virtual bool LoadFromFile(const std::string& path);
+    // Gives a package without entries the placeholder entry of the empty
+    // package template; false when it holds entries already.
+    virtual bool CreateEmpty();
+    // Replaces the entries with those of a package's byte form. Always true.
+    virtual bool LoadFromBytes(std::span<const std::uint8_t> bytes);
+    virtual void Clear();
+    // Appends the entries of a package's byte form; false (nothing changed)
+    // for bytes that are no package or an impossible entry count.
+    virtual bool ParseBytes(std::span<const std::uint8_t> bytes);
+    // Replaces the caller's list with a deep copy of the entries.
+    virtual void GetEntries(std::vector<PackageEntry>& entries) const;
+    virtual std::int32_t GetCount() const;
+
+    // The package's byte form; empty for a package without entries.
+    virtual Bytes BuildBytes() const;
+    // Writes the byte form to `path`, creating its missing folders.
+    virtual bool SaveToFile(const std::string& path) const;
+
+    // Writes every entry to `folder`, "\" and its name. The outputs, when
+    // given, receive the current index and name. False only when refused
+    // (no folder, no entries); a failed write does not count.
+    virtual bool ExtractAll(const std::string& folder, std::int32_t* index = nullptr,
+                            std::string* name = nullptr) const;
+    // Creates the missing folders of `path`, then writes `data` as the whole
+    // file. The result is that of the file write.
+    virtual bool WriteFileCreatingFolders(const std::string& path, std::span<const std::uint8_t> data) const;
+
+protected:
+    // Runs as the package is destroyed.
+    void OnDestroy();
+
+    void ProcessMessages() const;
+
+    std::vector<PackageEntry> entries_;
+
+private:
+    MessagePump pump_;
+};
+
+}  // namespace pemrix
