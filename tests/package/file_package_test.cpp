@@ -273,3 +273,21 @@ TEST_F(OnDriveD, WriteFileCreatingFoldersLevels) {
 
 }  // namespace
 }  // namespace pemrix
+
+namespace pemrix {
+namespace {
+
+// Run with drive D: absent (PEMRIX_DRIVE_D=none in the test's environment).
+TEST(WithoutDriveD, ExtractStillReportsEveryEntryAttempted) {
+    if (GetFileAttributesA("D:\\") != INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "drive D: exists in this run";
+    FilePackage package;
+    package.LoadFromBytes(BuildPackage({test::Entry(u"TTF\\a.ttf", "font"), test::Entry(u"Pemrix.exe", "MZ")}, {}));
+    std::int32_t index = 0;
+    EXPECT_TRUE(package.ExtractAll("D:\\Pemrix", &index));
+    EXPECT_EQ(2, index);
+    EXPECT_FALSE(package.SaveToFile("D:\\Pemrix\\p.pkg"));
+    EXPECT_FALSE(test::IsFolder("D:\\Pemrix"));
+}
+
+}  // namespace
+}  // namespace pemrix
