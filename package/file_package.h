@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -48,10 +49,35 @@ public:
     virtual void GetEntries(std::vector<PackageEntry>& entries) const;
     virtual std::int32_t GetCount() const;
 
+    // Lookups. The searches by name or content find the first equal entry;
+    // FindIndexByName, FindIndexByData and GetNameByData process the pending
+    // messages once per entry that does not match.
+    virtual Bytes GetDataByName(const std::string& name) const;
+    virtual Bytes GetDataByIndex(std::int32_t index) const;
+    virtual std::int32_t FindIndexByName(const std::string& name) const;
+    virtual std::int32_t FindIndexByData(std::span<const std::uint8_t> data) const;
+    virtual std::string GetNameByIndex(std::int32_t index) const;
+    virtual std::string GetNameByData(std::span<const std::uint8_t> data) const;
+
+    // Inserts at `position` when it is given and within 1..count, else
+    // appends. Refused for a package without entries, "" or no data.
+    virtual bool AddEntry(std::optional<std::int32_t> position, const std::string& name,
+                          std::span<const std::uint8_t> data);
+    // Removes the first entry of that name, processing the pending messages
+    // once per entry passed over.
+    virtual bool RemoveByName(const std::string& name);
+    virtual bool RemoveByIndex(std::int32_t index);
+
     // The package's byte form; empty for a package without entries.
     virtual Bytes BuildBytes() const;
     // Writes the byte form to `path`, creating its missing folders.
     virtual bool SaveToFile(const std::string& path) const;
+
+    // Appends an entry for every readable, non-empty file below `folder`,
+    // named by its path below it. `folder` receives its text ending in "\";
+    // `name`, when given, the entry name of each file as it is visited.
+    // False only for "" or a package without entries.
+    virtual bool AddFolder(std::string& folder, std::string* name = nullptr);
 
     // Writes every entry to `folder`, "\" and its name. The outputs, when
     // given, receive the current index and name. False only when refused
@@ -62,6 +88,11 @@ public:
     // file. The result is that of the file write.
     virtual bool WriteFileCreatingFolders(const std::string& path, std::span<const std::uint8_t> data) const;
 
+    // Give the first entry of that name, or the entry at `index`, a copy of
+    // `data` as its content; empty data empties it.
+    virtual bool ReplaceDataByName(const std::string& name, std::span<const std::uint8_t> data = {});
+    virtual bool ReplaceDataByIndex(std::int32_t index, std::span<const std::uint8_t> data = {});
+
 protected:
     // Runs as the package is destroyed.
     void OnDestroy();
@@ -71,6 +102,10 @@ protected:
     std::vector<PackageEntry> entries_;
 
 private:
+    // One level of a folder import; `root` is the folder text of the
+    // outermost call.
+    bool ImportFolderLevel(std::string& folder, std::string* name, const std::string& root);
+
     MessagePump pump_;
 };
 

@@ -1,0 +1,64 @@
+#include "package/entry_search.h"
+#include "package/file_package.h"
+
+#include <iterator>
+#include <utility>
+
+namespace pemrix {
+
+namespace {
+
+bool InRange(std::int32_t index, std::int32_t count) { return index >= 1 && index <= count; }
+
+void SetContent(PackageEntry& entry, std::span<const std::uint8_t> data) {
+    // Copied before the old content goes, so data that views it stays valid.
+    Bytes copy(data.begin(), data.end());
+    entry.StoredLength = static_cast<std::int32_t>(copy.size());
+    entry.Content = std::move(copy);
+}
+
+}  // namespace
+
+bool FilePackage::AddEntry(std::optional<std::int32_t> position, const std::string& name,
+                           std::span<const std::uint8_t> data) {
+    if (entries_.empty() || name.empty() || data.empty()) return false;
+    PackageEntry entry;
+    entry.NameBytes = TextToEntryName(name);
+    SetContent(entry, data);
+    if (position && InRange(*position, GetCount())) {
+        entries_.insert(std::next(entries_.begin(), *position - 1), std::move(entry));
+    } else {
+        entries_.push_back(std::move(entry));
+    }
+    return true;
+}
+
+bool FilePackage::RemoveByName(const std::string& name) {
+    if (entries_.empty() || name.empty()) return false;
+    const std::int32_t found = FindEntryByName(entries_, TextToEntryName(name), [this] { ProcessMessages(); });
+    if (found < 0) return false;
+    entries_.erase(std::next(entries_.begin(), found - 1));
+    return true;
+}
+
+bool FilePackage::RemoveByIndex(std::int32_t index) {
+    if (entries_.empty() || !InRange(index, GetCount())) return false;
+    entries_.erase(std::next(entries_.begin(), index - 1));
+    return true;
+}
+
+bool FilePackage::ReplaceDataByName(const std::string& name, std::span<const std::uint8_t> data) {
+    if (entries_.empty() || name.empty()) return false;
+    const std::int32_t found = FindEntryByName(entries_, TextToEntryName(name), {});
+    if (found < 0) return false;
+    SetContent(entries_[static_cast<std::size_t>(found - 1)], data);
+    return true;
+}
+
+bool FilePackage::ReplaceDataByIndex(std::int32_t index, std::span<const std::uint8_t> data) {
+    if (entries_.empty() || !InRange(index, GetCount())) return false;
+    SetContent(entries_[static_cast<std::size_t>(index - 1)], data);
+    return true;
+}
+
+}  // namespace pemrix
