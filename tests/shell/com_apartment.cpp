@@ -1,0 +1,7 @@
+#include "tests/shell/com_apartment.h"
+
+namespace {
+
+::testing::Environment* const com_apartment = ::testing::AddGlobalTestEnvironment(new pemrix::test::ComApartment);
+
+}  // namespace
