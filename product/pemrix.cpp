@@ -1,0 +1,87 @@
+// Pemrix.exe, the product's main program: one window that shows the
+// product's name in a typeface that travels with it in "TTF\".
+
+#include <windows.h>
+
+#include <exception>
+#include <string>
+
+#include "product/gdi_objects.h"
+#include "product/own_folder.h"
+
+namespace {
+
+using pemrix::product::Font;
+
+constexpr char kWindowClass[] = "PemrixMainWindow";
+constexpr char kTitle[] = "Pemrix";
+constexpr char kFontFile[] = "\\TTF\\DejaVuSerif.ttf";
+constexpr char kFontFace[] = "DejaVu Serif";
+constexpr int kNameHeight = 72;
+
+void PaintName(HWND window, HFONT font) {
+    pemrix::product::PaintScope paint(window);
+    RECT client{};
+    GetClientRect(window, &client);
+    FillRect(paint.dc(), &client, GetSysColorBrush(COLOR_WINDOW));
+    pemrix::product::SelectionScope selected(paint.dc(), font);
+    SetBkMode(paint.dc(), TRANSPARENT);
+    SetTextColor(paint.dc(), RGB(0x20, 0x3A, 0x60));
+    DrawTextA(paint.dc(), kTitle, -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_NCCREATE: {
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lparam);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        break;
+    }
+    case WM_PAINT:
+        PaintName(window, reinterpret_cast<HFONT>(GetWindowLongPtrA(window, GWLP_USERDATA)));
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+int Run(HINSTANCE instance, int show) {
+    // Registered before the font is made, so that the face resolves to our file.
+    const pemrix::product::PrivateFontFile font_file(pemrix::product::OwnFolder() + kFontFile);
+    const Font font = pemrix::product::CreateFontByFace(kFontFace, kNameHeight, FW_NORMAL);
+
+    WNDCLASSEXA window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = MainWindowProc;
+    window_class.hInstance = instance;
+    window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    window_class.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+    window_class.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+    window_class.lpszClassName = kWindowClass;
+    if (RegisterClassExA(&window_class) == 0) return 1;
+
+    HWND window = CreateWindowExA(0, kWindowClass, kTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 480, 270,
+                                  nullptr, nullptr, instance, font.get());
+    if (window == nullptr) return 1;
+    ShowWindow(window, show);
+    UpdateWindow(window);
+
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+    try {
+        return Run(instance, show);
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
