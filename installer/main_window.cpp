@@ -1,0 +1,65 @@
+#include "installer/main_window.h"
+
+#include <windows.h>
+
+#include "installer/installation.h"
+#include "installer/title_bar_window.h"
+#include "platform/window_loading.h"
+#include "platform/window_properties.h"
+
+namespace pemrix::installer {
+namespace {
+
+using platform::ControlKind;
+using platform::ControlTemplate;
+
+const ControlTemplate kMainWindowControls[] = {
+    {.name = "图形按钮1",
+     .kind = ControlKind::ImageButton,
+     .left = 150, .top = 255, .width = 200, .height = 30,
+     .pictures = {L"BUTTON_NORMAL", L"BUTTON_HOVER", L"BUTTON_PRESSED", L"BUTTON_DISABLED"},
+     .clicked = OnInstallButtonClicked},
+    {.name = "图片框1",
+     .kind = ControlKind::PictureBox,
+     .left = 0, .top = 0, .width = 500, .height = 240,
+     .pictures = {L"ANIMATION"},
+     .left_button_down = OnPictureBoxMouseDown},
+};
+
+}  // namespace
+
+const platform::WindowTemplate MainWindow = {
+    .name = "MainWindow",
+    .left = 50, .top = 50, .width = 500, .height = 300,
+    .visible_at_load = false,
+    .border = platform::BorderStyle::None,
+    .caption = L"",
+    .start_position = platform::StartPosition::CenterScreen,
+    .show_in_taskbar = true,
+    .always_on_top = false,
+    .drag_anywhere = true,
+    .background = RGB(255, 255, 255),
+    .background_picture = L"BACKGROUND",
+    .escape_closes = false,
+    .controls = kMainWindowControls,
+    .created = OnMainWindowCreated,
+    .position_changed = OnMainWindowMoved,
+};
+
+void OnMainWindowCreated() {
+    platform::LoadWindow(TitleBarWindow, &MainWindow);
+}
+
+void OnMainWindowMoved() {
+    // The strip may have been closed alone; then there is nothing to move.
+    if (!platform::IsLoaded(TitleBarWindow)) return;
+    const std::int32_t left = platform::GetWindowProperty(MainWindow, platform::Property::Left);
+    const std::int32_t top = platform::GetWindowProperty(MainWindow, platform::Property::Top);
+    platform::MoveWindowTo(TitleBarWindow, left, top);
+}
+
+void OnPictureBoxMouseDown(std::int32_t, std::int32_t, std::int32_t) {
+    platform::SendWindowMessage(MainWindow, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+}
+
+}  // namespace pemrix::installer

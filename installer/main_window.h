@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/window_template.h"
+
+namespace pemrix::installer {
+
+// The borderless start-up window: the animated picture and the install
+// button, dragged by a press anywhere but on the button.
+extern const platform::WindowTemplate MainWindow;
+
+void OnMainWindowCreated();
+void OnMainWindowMoved();
+void OnPictureBoxMouseDown(std::int32_t x, std::int32_t y, std::int32_t keys);
+
+}  // namespace pemrix::installer

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/window_template.h"
+
+namespace pemrix::installer {
+
+// The skinned strip over MainWindow's top rows: version label and close
+// button.
+extern const platform::WindowTemplate TitleBarWindow;
+
+void OnTitleBarCreated();
+void OnCloseButtonClicked();
+
+}  // namespace pemrix::installer

@@ -1,0 +1,143 @@
+#include "platform/picture.h"
+
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <utility>
+
+namespace pemrix::platform {
+namespace {
+
+namespace gp = Gdiplus::DllExports;
+
+// FrameDimensionTime of GDI+.
+constexpr GUID kFrameDimensionTime = {0x6aedbd6d, 0x3fb5, 0x418a, {0x83, 0xa6, 0x7f, 0x45, 0x22, 0x9d, 0xc8, 0x72}};
+constexpr PROPID kPropertyTagFrameDelay = 0x5100;
+
+class ScopedStream {
+public:
+    explicit ScopedStream(IStream* stream) : stream_(stream) {}
+    ScopedStream(const ScopedStream&) = delete;
+    ScopedStream& operator=(const ScopedStream&) = delete;
+    ~ScopedStream() {
+        if (stream_) stream_->Release();
+    }
+    IStream* get() const { return stream_; }
+
+private:
+    IStream* stream_;
+};
+
+class ScopedImage {
+public:
+    ScopedImage() = default;
+    ScopedImage(const ScopedImage&) = delete;
+    ScopedImage& operator=(const ScopedImage&) = delete;
+    ~ScopedImage() {
+        if (bitmap_) gp::GdipDisposeImage(bitmap_);
+    }
+    Gdiplus::GpBitmap** out() { return &bitmap_; }
+    Gdiplus::GpBitmap* get() const { return bitmap_; }
+
+private:
+    Gdiplus::GpBitmap* bitmap_ = nullptr;
+};
+
+// A stream over a copy of `bytes`: GDI+ may read a stream lazily, long
+// after the call that opened it.
+ScopedStream StreamOver(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return ScopedStream(nullptr);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    if (!memory) return ScopedStream(nullptr);
+    if (void* target = GlobalLock(memory)) {
+        CopyMemory(target, bytes.data(), bytes.size());
+        GlobalUnlock(memory);
+    }
+    IStream* stream = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream))) {
+        GlobalFree(memory);
+        return ScopedStream(nullptr);
+    }
+    return ScopedStream(stream);
+}
+
+bool Open(ScopedStream& stream, ScopedImage& image) {
+    if (!stream.get()) return false;
+    return gp::GdipCreateBitmapFromStream(stream.get(), image.out()) == Gdiplus::Ok && image.get();
+}
+
+ScopedBitmap CurrentFrame(const ScopedImage& image) {
+    HBITMAP bitmap = nullptr;
+    if (gp::GdipCreateHBITMAPFromBitmap(image.get(), &bitmap, 0xFFFFFFFF) != Gdiplus::Ok) return {};
+    return ScopedBitmap(bitmap);
+}
+
+std::vector<unsigned> FrameDelays(const ScopedImage& image, UINT frames) {
+    std::vector<unsigned> delays(frames, 0);
+    UINT size = 0;
+    auto* gp_image = reinterpret_cast<Gdiplus::GpImage*>(image.get());
+    if (gp::GdipGetPropertyItemSize(gp_image, kPropertyTagFrameDelay, &size) != Gdiplus::Ok || size == 0) return delays;
+    std::vector<std::uint8_t> buffer(size);
+    auto* item = reinterpret_cast<Gdiplus::PropertyItem*>(buffer.data());
+    if (gp::GdipGetPropertyItem(gp_image, kPropertyTagFrameDelay, size, item) != Gdiplus::Ok) return delays;
+    // One little-endian 32-bit value per frame, in hundredths of a second.
+    const auto* values = static_cast<const std::uint8_t*>(item->value);
+    const std::size_t count = item->length / 4;
+    for (std::size_t i = 0; i < frames && i < count; ++i) {
+        const std::uint32_t hundredths = values[4 * i] | (values[4 * i + 1] << 8) |
+                                         (values[4 * i + 2] << 16) | (std::uint32_t{values[4 * i + 3]} << 24);
+        delays[i] = hundredths * 10;
+    }
+    return delays;
+}
+
+}  // namespace
+
+GdiplusSession::GdiplusSession() {
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok) token_ = token;
+}
+
+GdiplusSession::~GdiplusSession() {
+    if (token_) Gdiplus::GdiplusShutdown(token_);
+}
+
+std::span<const std::uint8_t> ResourceBytes(const wchar_t* name) {
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC found = FindResourceW(module, name, MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    if (!found) return {};
+    HGLOBAL loaded = LoadResource(module, found);
+    const DWORD size = SizeofResource(module, found);
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    if (!data) return {};
+    return {static_cast<const std::uint8_t*>(data), size};
+}
+
+ScopedBitmap DecodePicture(std::span<const std::uint8_t> bytes) {
+    ScopedStream stream = StreamOver(bytes);
+    ScopedImage image;
+    if (!Open(stream, image)) return {};
+    return CurrentFrame(image);
+}
+
+std::vector<AnimationFrame> DecodeAnimation(std::span<const std::uint8_t> bytes) {
+    std::vector<AnimationFrame> frames;
+    ScopedStream stream = StreamOver(bytes);
+    ScopedImage image;
+    if (!Open(stream, image)) return frames;
+    auto* gp_image = reinterpret_cast<Gdiplus::GpImage*>(image.get());
+    UINT count = 0;
+    if (gp::GdipImageGetFrameCount(gp_image, &kFrameDimensionTime, &count) != Gdiplus::Ok || count == 0) count = 1;
+    const std::vector<unsigned> delays = FrameDelays(image, count);
+    for (UINT i = 0; i < count; ++i) {
+        if (count > 1 && gp::GdipImageSelectActiveFrame(gp_image, &kFrameDimensionTime, i) != Gdiplus::Ok) break;
+        ScopedBitmap bitmap = CurrentFrame(image);
+        if (!bitmap) break;
+        frames.push_back(AnimationFrame{std::move(bitmap), delays[i]});
+    }
+    return frames;
+}
+
+}  // namespace pemrix::platform

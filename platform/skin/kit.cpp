@@ -1,0 +1,43 @@
+#include "platform/skin/kit.h"
+
+#include "platform/skin/kit_internal.h"
+
+namespace pemrix::skin {
+
+void RegisterKitClasses() {
+    static const bool registered = [] {
+        const HINSTANCE instance = GetModuleHandleW(nullptr);
+        const struct {
+            const wchar_t* name;
+            WNDPROC proc;
+        } classes[] = {
+            {kWindowExClass, WindowExProc},
+            {kLabelExClass, LabelExProc},
+            {kButtonExClass, ButtonExProc},
+        };
+        for (const auto& c : classes) {
+            WNDCLASSEXW cls{};
+            cls.cbSize = sizeof cls;
+            cls.style = 0;
+            cls.lpfnWndProc = c.proc;
+            cls.hInstance = instance;
+            cls.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+            cls.lpszClassName = c.name;
+            RegisterClassExW(&cls);
+        }
+        return true;
+    }();
+    (void)registered;
+}
+
+void PaintParentBackground(HWND window, HDC dc) {
+    HWND parent = GetParent(window);
+    POINT origin{0, 0};
+    MapWindowPoints(window, parent, &origin, 1);
+    POINT previous{};
+    SetViewportOrgEx(dc, -origin.x, -origin.y, &previous);
+    SendMessageW(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    SetViewportOrgEx(dc, previous.x, previous.y, nullptr);
+}
+
+}  // namespace pemrix::skin
