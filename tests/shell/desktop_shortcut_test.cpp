@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <wrl/client.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/desktop_shortcut.h"
+#include "shell/shell_paths.h"
+#include "tests/shell/test_desktop.h"
+#include "tests/support/win_files.h"
+
+// These tests leave their shortcuts on the run's desktop: check_shortcuts.py
+// runs them again and reads the files back with lnkinfo. Keep the two tables
+// in step.
+
+namespace pemrix::shell {
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+// What a shortcut file holds, read back through the system's shell link.
+struct ShortcutFields {
+    std::wstring target;
+    std::wstring working_directory;
+    std::wstring icon_path;
+    int icon_index = -1;
+    std::wstring description;
+    std::wstring arguments;
+    WORD hotkey = 0xFFFF;
+};
+
+std::wstring Wide(const std::string& text) {
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring wide(length > 0 ? length - 1 : 0, L'\0');
+    if (length > 1) MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
+    return wide;
+}
+
+std::optional<ShortcutFields> ReadShortcut(const std::string& path) {
+    ComPtr<IShellLinkW> link;
+    ComPtr<IPersistFile> file;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link))) ||
+        FAILED(link.As(&file)) || FAILED(file->Load(Wide(path).c_str(), STGM_READ))) {
+        return std::nullopt;
+    }
+    ShortcutFields fields;
+    wchar_t text[1024];
+    text[0] = 0;
+    if (SUCCEEDED(link->GetPath(text, 1024, nullptr, SLGP_RAWPATH))) fields.target = text;
+    text[0] = 0;
+    if (SUCCEEDED(link->GetWorkingDirectory(text, 1024))) fields.working_directory = text;
+    text[0] = 0;
+    if (SUCCEEDED(link->GetIconLocation(text, 1024, &fields.icon_index))) fields.icon_path = text;
+    text[0] = 0;
+    if (SUCCEEDED(link->GetDescription(text, 1024))) fields.description = text;
+    text[0] = 0;
+    if (SUCCEEDED(link->GetArguments(text, 1024))) fields.arguments = text;
+    link->GetHotkey(&fields.hotkey);
+    return fields;
+}
+
+// The ShowCommand field of the file's header (offset 60, 32-bit little
+// endian), read from the bytes: Wine's shell link does not report it back.
+std::optional<std::int32_t> StoredShowCommand(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = test::FileBytes(path);
+    if (bytes.size() < 0x4C || bytes[0] != 0x4C) return std::nullopt;
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = (value << 8) | bytes[0x3C + i];
+    return static_cast<std::int32_t>(value);
+}
+
+// Names of the files on the desktop that begin with `stem`.
+std::vector<std::string> DesktopFilesStartingWith(const std::string& stem) {
+    std::vector<std::string> names;
+    for (const std::string& entry : test::ListTree(GetSpecialFolderPath().substr(0, GetSpecialFolderPath().size() - 1))) {
+        if (entry.compare(0, stem.size(), stem) == 0) names.push_back(entry);
+    }
+    return names;
+}
+
+class DesktopShortcut : public ::testing::Test {
+protected:
+    void SetUp() override {
+        desktop_ = GetSpecialFolderPath();
+        ASSERT_FALSE(desktop_.empty());
+        test_desktop_ = test::LinuxFolderAsWindowsPath("PEMRIX_DESKTOP_DIR");
+    }
+
+    // The file as seen in the folder that the test run mapped the desktop to.
+    void ExpectOnTestDesktop(const std::string& file, bool present) {
+        if (test_desktop_.empty()) return;
+        EXPECT_EQ(present, test::IsFile(test_desktop_ + file)) << test_desktop_ + file;
+    }
+
+    std::string desktop_;
+    std::string test_desktop_;
+};
+
+// Each case names only the fields it sets; the others keep their defaults.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+TEST_F(DesktopShortcut, WritesTheShortcutFile) {
+    const struct Case {
+        const char* label;
+        std::string name;
+        std::string target;
+        std::string arguments;
+        std::optional<std::string> icon;
+        std::int32_t window_style = 0;
+        std::string description;
+        std::string hotkey;
+        bool old_file = false;  // a file at the shortcut's path beforehand
+        bool expected_result = true;
+        std::string file;  // on the desktop
+        std::wstring working_directory;
+        std::wstring icon_path;
+        int icon_index = 0;
+        const wchar_t* stored_target = nullptr;  // when the shell link keeps another form of the target
+    } cases[] = {
+        {.label = "the installer's call", .name = "Pemrix", .target = "D:\\Pemrix\\Pemrix.exe",
+         .file = "Pemrix.lnk", .working_directory = L"D:\\Pemrix\\", .icon_path = L"D:\\Pemrix\\Pemrix.exe"},
+        {.label = "\".LNK\" in capitals", .name = "Upper.LNK", .target = "D:\\Pemrix\\Pemrix.exe",
+         .file = "Upper.LNK", .working_directory = L"D:\\Pemrix\\", .icon_path = L"D:\\Pemrix\\Pemrix.exe"},
+        {.label = "\".LnK\" in mixed case", .name = "Mixed.LnK", .target = "D:\\Pemrix\\Pemrix.exe",
+         .file = "Mixed.LnK", .working_directory = L"D:\\Pemrix\\", .icon_path = L"D:\\Pemrix\\Pemrix.exe"},
+        {.label = "\".lnk\" inside the name", .name = "In.lnk.middle", .target = "D:\\Pemrix\\Pemrix.exe",
+         .file = "In.lnk.middle", .working_directory = L"D:\\Pemrix\\", .icon_path = L"D:\\Pemrix\\Pemrix.exe"},
+        {.label = "a name with folders", .name = "D:\\Other\\Folders.exe", .target = "D:\\Pemrix\\Pemrix.exe",
+         .file = "Folders.lnk", .working_directory = L"D:\\Pemrix\\", .icon_path = L"D:\\Pemrix\\Pemrix.exe"},
+        {.label = "a name ending in \"\\\"", .name = "D:\\Other\\", .target = "D:\\Pemrix\\Pemrix.exe",
+         .file = ".lnk", .working_directory = L"D:\\Pemrix\\", .icon_path = L"D:\\Pemrix\\Pemrix.exe"},
+        {.label = "a two-byte character ending in 0x5C is no folder", .name = "\x95\\",
+         .target = "D:\\Pemrix\\Pemrix.exe", .file = "\x95\\.lnk", .working_directory = L"D:\\Pemrix\\",
+         .icon_path = L"D:\\Pemrix\\Pemrix.exe"},
+        {.label = "a target without extension", .name = "NoExtension", .target = "D:\\Pemrix\\Pemrix",
+         .file = "NoExtension.lnk", .working_directory = L"D:\\Pemrix\\", .icon_path = L"SHELL32.dll",
+         .icon_index = 4},
+        {.label = "a target on a share", .name = "Share", .target = "\\\\server\\share\\Prog.exe",
+         .file = "Share.lnk", .working_directory = L"\\\\server\\share\\", .icon_path = L"\\\\server\\share\\Prog.exe"},
+        {.label = "two \"\\\" in a row", .name = "Doubled", .target = "D:\\Pemrix\\\\Sub\\Prog.exe",
+         .file = "Doubled.lnk", .working_directory = L"D:\\Pemrix\\\\Sub\\",
+         .icon_path = L"D:\\Pemrix\\\\Sub\\Prog.exe",
+         // The shell link stores the target as it parsed it, without the empty folder.
+         .stored_target = L"D:\\Pemrix\\Sub\\Prog.exe"},
+        {.label = "an icon given as \"\"", .name = "EmptyIcon", .target = "D:\\Pemrix\\Pemrix.exe", .icon = "",
+         .file = "EmptyIcon.lnk", .working_directory = L"D:\\Pemrix\\", .icon_path = L""},
+        {.label = "every argument given", .name = "Given", .target = "D:\\Pemrix\\Pemrix.exe",
+         .arguments = "--start now", .icon = "C:\\Icons\\app.ico,3", .window_style = 7,
+         .description = "\xD6\xD0\xCE\xC4", .hotkey = "Ctrl+Alt+P", .file = "Given.lnk",
+         .working_directory = L"D:\\Pemrix\\", .icon_path = L"C:\\Icons\\app.ico", .icon_index = 3},
+        {.label = "an old file is replaced", .name = "Replaced", .target = "D:\\Pemrix\\Pemrix.exe",
+         .old_file = true, .file = "Replaced.lnk", .working_directory = L"D:\\Pemrix\\",
+         .icon_path = L"D:\\Pemrix\\Pemrix.exe"},
+        {.label = "a bare target", .name = "Bare", .target = "Pemrix.exe", .old_file = true,
+         .expected_result = false, .file = "Bare.lnk"},
+        {.label = "an empty target", .name = "BareEmpty", .target = "", .old_file = true,
+         .expected_result = false, .file = "BareEmpty.lnk"},
+        {.label = "a target of one folder and \"\\\"", .name = "BareRoot", .target = "D:\\", .old_file = true,
+         .expected_result = false, .file = "BareRoot.lnk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = desktop_ + c.file;
+        DeleteFileA(path.c_str());
+        if (c.old_file) {
+            ASSERT_TRUE(test::PutFile(path, "not a shortcut"));
+        }
+
+        std::string name = c.name;
+        EXPECT_EQ(c.expected_result,
+                  CreateShortcut(name, c.target, c.arguments, c.icon, c.window_style, c.description, c.hotkey));
+        EXPECT_EQ(path, name);
+        EXPECT_EQ(c.expected_result, test::IsFile(path));
+        ExpectOnTestDesktop(c.file, c.expected_result);
+        if (!c.expected_result) continue;
+
+        const std::optional<ShortcutFields> read = ReadShortcut(path);
+        ASSERT_TRUE(read.has_value()) << "cannot load " << path;
+        EXPECT_EQ(c.stored_target ? std::wstring(c.stored_target) : Wide(c.target), read->target);
+        EXPECT_EQ(c.working_directory, read->working_directory);
+        EXPECT_EQ(c.icon_path, read->icon_path);
+        EXPECT_EQ(c.icon_index, read->icon_index);
+        EXPECT_EQ(c.window_style, StoredShowCommand(path));
+        EXPECT_EQ(Wide(c.description), read->description);
+        EXPECT_EQ(Wide(c.arguments), read->arguments);
+        // Wine's shortcut object ignores "Hotkey" (a stub), so none is stored.
+        constexpr WORD kWineStoredHotkey = 0;
+        EXPECT_EQ(kWineStoredHotkey, read->hotkey);
+    }
+}
+
+#pragma GCC diagnostic pop
+
+TEST_F(DesktopShortcut, SecondCallLeavesOneShortcut) {
+    DeleteFileA((desktop_ + "Again.lnk").c_str());
+    std::string name = "Again";
+    ASSERT_TRUE(CreateShortcut(name, "D:\\Pemrix\\Pemrix.exe", "", std::nullopt, 0, "first"));
+    ASSERT_EQ(desktop_ + "Again.lnk", name);
+    // The full path that came back names the same shortcut again.
+    ASSERT_TRUE(CreateShortcut(name, "D:\\Pemrix\\Pemrix.exe", "", std::nullopt, 0, "second"));
+    EXPECT_EQ(desktop_ + "Again.lnk", name);
+
+    EXPECT_EQ(std::vector<std::string>{"Again.lnk"}, DesktopFilesStartingWith("Again"));
+    const std::optional<ShortcutFields> read = ReadShortcut(name);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(L"second", read->description);
+}
+
+}  // namespace
+}  // namespace pemrix::shell
