@@ -1,8 +1,9 @@
-#include "package/entry_search.h"
 #include "package/file_package.h"
 
 #include <iterator>
 #include <utility>
+
+#include "package/entry_search.h"
 
 namespace pemrix {
 

@@ -1,7 +1,7 @@
-#include <optional>
-#include <utility>
-
 #include "package/file_package.h"
+
+#include <optional>
+
 #include "platform/directory_search.h"
 #include "platform/file_io.h"
 

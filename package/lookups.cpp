@@ -1,5 +1,6 @@
-#include "package/entry_search.h"
 #include "package/file_package.h"
+
+#include "package/entry_search.h"
 
 namespace pemrix {
 
