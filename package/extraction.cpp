@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "package/file_package.h"
 #include "platform/ansi_text.h"
@@ -36,17 +38,80 @@ bool ClimbsOut(std::string_view name) {
     return !close_part(name.size());
 }
 
+// The parts of `name` between "\" and "/", found character by character.
+std::vector<std::string_view> NameParts(std::string_view name) {
+    std::vector<std::string_view> parts;
+    std::size_t part_start = 0;
+    std::size_t at = 0;
+    while (at < name.size()) {
+        const char c = name[at];
+        if (c == '\\' || c == '/') {
+            parts.push_back(name.substr(part_start, at - part_start));
+            part_start = ++at;
+        } else {
+            at += static_cast<unsigned char>(c) >= 0x80 ? 2 : 1;
+        }
+    }
+    parts.push_back(name.substr(std::min(part_start, name.size())));
+    return parts;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+        if (fold(a[i]) != fold(b[i])) return false;
+    }
+    return true;
+}
+
+// Windows opens a device for these names, whatever follows the first "."
+// (or a ":") and whatever spaces end them, in any letter case.
+bool IsReservedDeviceName(std::string_view part) {
+    std::string_view base = part.substr(0, part.find_first_of(".:"));
+    while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+    for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+        if (EqualsIgnoringAsciiCase(base, device)) return true;
+    }
+    return base.size() == 4 && (EqualsIgnoringAsciiCase(base.substr(0, 3), "COM") ||
+                                EqualsIgnoringAsciiCase(base.substr(0, 3), "LPT")) &&
+           base[3] >= '0' && base[3] <= '9';
+}
+
+bool HasReservedDevicePart(std::string_view name) {
+    for (std::string_view part : NameParts(name)) {
+        if (IsReservedDeviceName(part)) return true;
+    }
+    return false;
+}
+
+// True when Windows resolves `path` to a place strictly below the folder
+// whose full path, ending in "\", is `folder_prefix`.
+bool ResolvesInside(const std::string& path, const std::string& folder_prefix) {
+    if (folder_prefix.empty()) return false;
+    const std::string full = platform::FullPath(path);
+    return full.size() > folder_prefix.size() && full.compare(0, folder_prefix.size(), folder_prefix) == 0;
+}
+
 }  // namespace
 
 bool FilePackage::ExtractAll(const std::string& folder, std::int32_t* index, std::string* name) const {
     if (folder.empty() || entries_.empty()) return false;
+    // An entry is written only where Windows itself would put it below the
+    // folder: the path is checked as the file system will see it, after
+    // Windows has resolved its ".." parts and trimmed its dots and spaces.
+    std::string folder_prefix = platform::FullPath(folder);
+    const auto ends_in_separator = [&] {
+        return platform::FindLastChar(folder_prefix, '\\') == static_cast<std::int32_t>(folder_prefix.size());
+    };
+    if (!folder_prefix.empty() && !ends_in_separator()) folder_prefix += '\\';
     const std::int32_t count = GetCount();
     for (std::int32_t i = 1; i <= count; ++i) {
         const PackageEntry& entry = entries_[static_cast<std::size_t>(i - 1)];
         if (index) *index = i;
         std::string text = EntryNameToText(entry.NameBytes);
         const std::string path = folder + "\\" + text;
-        const bool skip = ClimbsOut(text);
+        const bool skip = ClimbsOut(text) || HasReservedDevicePart(text) || !ResolvesInside(path, folder_prefix);
         if (name) *name = std::move(text);
         if (skip) continue;
         WriteFileCreatingFolders(path, entry.Content);

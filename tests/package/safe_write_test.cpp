@@ -1,0 +1,278 @@
+// The whole-file write replaces a file only once the new content is wholly
+// on disk: writes that fail part-way (through the write seam of
+// platform/file_io.h), targets held open elsewhere and paths that name no
+// file all leave the old file as it was and no temporary file behind, for
+// the write itself, for ExtractAll and for SaveToFile.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "package/file_package.h"
+#include "package/writer.h"
+#include "platform/file_io.h"
+#include "tests/support/package_bytes.h"
+#include "tests/support/win_files.h"
+
+namespace pemrix {
+namespace {
+
+using test::Data;
+using test::Entry;
+using test::FileBytes;
+using test::IsFile;
+using test::IsFolder;
+using test::ListTree;
+using test::PutFile;
+
+const std::string kFolder = "D:\\Pemrix";
+
+std::string Join(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& name : names) out += "[" + name + "]";
+    return out;
+}
+
+bool RunningUnderWine() {
+    return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// How the injected write behaves: it passes `pass` bytes to the real write,
+// then reports `report_ok` with `written` set to what it really wrote.
+struct WriteFault {
+    const char* label;
+    std::uint32_t pass;
+    bool report_ok;
+};
+
+class FaultyWrite {
+public:
+    explicit FaultyWrite(const WriteFault& fault) {
+        fault_ = fault;
+        calls_ = 0;
+        previous_ = platform::ReplaceFileWriteFunction(&Write);
+    }
+    FaultyWrite(const FaultyWrite&) = delete;
+    FaultyWrite& operator=(const FaultyWrite&) = delete;
+    ~FaultyWrite() { platform::ReplaceFileWriteFunction(previous_); }
+
+    static int calls() { return calls_; }
+
+private:
+    static bool Write(void* file, const std::uint8_t* data, std::uint32_t size, std::uint32_t& written) {
+        ++calls_;
+        written = 0;
+        const std::uint32_t part = std::min(size, fault_.pass);
+        if (part > 0 && !platform::WriteToFile(file, data, part, written)) return false;
+        return fault_.report_ok;
+    }
+
+    static inline WriteFault fault_{};
+    static inline int calls_ = 0;
+    platform::FileWriteFunction previous_;
+};
+
+const WriteFault kFaults[] = {
+    {"fails before writing", 0, false},
+    {"fails after part of the data", 3, false},
+    {"succeeds with a short count", 3, true},  // a full disk: WriteFile is true, fewer bytes written
+    {"fails after all but one byte", 15, false},
+};
+
+class SafeWrite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::RemoveTree(kFolder);
+        ASSERT_TRUE(CreateDirectoryA(kFolder.c_str(), nullptr)) << "drive D: must be writable, error "
+                                                                 << GetLastError();
+    }
+    void TearDown() override { test::RemoveTree(kFolder); }
+};
+
+TEST_F(SafeWrite, WritesCreatesAndReplacesLeavingNoOtherFile) {
+    const struct Case {
+        const char* label;
+        const char* before;  // nullptr: no file yet
+        std::string data;
+    } cases[] = {
+        {"new file", nullptr, "new content"},
+        {"new empty file", nullptr, ""},
+        {"longer replaces shorter", "old", "a longer new content"},
+        {"shorter replaces longer", "a long old content", "new"},
+        {"empty replaces content", "old content", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = kFolder + "\\target.bin";
+        DeleteFileA(path.c_str());
+        if (c.before) {
+            ASSERT_TRUE(PutFile(path, c.before));
+        }
+        EXPECT_TRUE(platform::WriteWholeFile(path, Data(c.data)));
+        EXPECT_TRUE(IsFile(path));
+        EXPECT_EQ(Data(c.data), FileBytes(path));
+        EXPECT_EQ(std::vector<std::string>{"target.bin"}, ListTree(kFolder)) << Join(ListTree(kFolder));
+    }
+}
+
+TEST_F(SafeWrite, AFailedWriteKeepsTheOldFileAndRemovesTheNewOne) {
+    const std::string path = kFolder + "\\target.bin";
+    const Bytes data = Data("sixteen bytes!!!");
+    for (const WriteFault& fault : kFaults) {
+        SCOPED_TRACE(fault.label);
+        ASSERT_TRUE(PutFile(path, "previous content"));
+        {
+            FaultyWrite faulty(fault);
+            EXPECT_FALSE(platform::WriteWholeFile(path, data));
+            EXPECT_EQ(1, FaultyWrite::calls()) << "the data goes in one write";
+        }
+        EXPECT_EQ(Data("previous content"), FileBytes(path));
+        EXPECT_EQ(std::vector<std::string>{"target.bin"}, ListTree(kFolder)) << Join(ListTree(kFolder));
+
+        // With no file before, a failed write leaves none.
+        DeleteFileA(path.c_str());
+        {
+            FaultyWrite faulty(fault);
+            EXPECT_FALSE(platform::WriteWholeFile(path, data));
+        }
+        EXPECT_FALSE(IsFile(path));
+        EXPECT_TRUE(ListTree(kFolder).empty()) << Join(ListTree(kFolder));
+    }
+}
+
+TEST_F(SafeWrite, TargetsThatCannotBeReplacedStayAsTheyWere) {
+    // Held open elsewhere without sharing: neither read nor written.
+    const std::string held_path = kFolder + "\\held.dll";
+    ASSERT_TRUE(PutFile(held_path, "in use"));
+    HANDLE held = CreateFileA(held_path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held) << GetLastError();
+    EXPECT_FALSE(platform::WriteWholeFile(held_path, Data("new")));
+    CloseHandle(held);
+    EXPECT_EQ(Data("in use"), FileBytes(held_path));
+
+    // A folder of that name.
+    const std::string folder_path = kFolder + "\\sub";
+    ASSERT_TRUE(CreateDirectoryA(folder_path.c_str(), nullptr));
+    ASSERT_TRUE(PutFile(folder_path + "\\inner.txt", "inner"));
+    EXPECT_FALSE(platform::WriteWholeFile(folder_path, Data("new")));
+    EXPECT_TRUE(IsFolder(folder_path));
+    EXPECT_EQ(Data("inner"), FileBytes(folder_path + "\\inner.txt"));
+
+    // A read-only file.
+    const std::string read_only_path = kFolder + "\\read-only.txt";
+    ASSERT_TRUE(PutFile(read_only_path, "keep"));
+    ASSERT_TRUE(SetFileAttributesA(read_only_path.c_str(), FILE_ATTRIBUTE_READONLY));
+    if (RunningUnderWine()) {
+        // Wine gap: it replaces a read-only file, as it lets the truncating open write one.
+        EXPECT_TRUE(platform::WriteWholeFile(read_only_path, Data("new")));
+        EXPECT_EQ(Data("new"), FileBytes(read_only_path));
+    } else {
+        EXPECT_FALSE(platform::WriteWholeFile(read_only_path, Data("new")));
+        EXPECT_EQ(Data("keep"), FileBytes(read_only_path));
+    }
+    SetFileAttributesA(read_only_path.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    const std::vector<std::string> expected = {"held.dll", "read-only.txt", "sub\\", "sub\\inner.txt"};
+    EXPECT_EQ(expected, ListTree(kFolder)) << Join(ListTree(kFolder));
+}
+
+TEST_F(SafeWrite, PathsThatNameNoFileCreateNothing) {
+    const char* const paths[] = {
+        "",
+        "D:\\Pemrix\\",
+        "D:\\Pemrix/",
+        "D:\\Pemrix\\missing\\x.txt",  // the write creates no folder
+        "D:\\Pemrix\\bad<name>.txt",
+    };
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(platform::WriteWholeFile(path, Data("x")));
+        EXPECT_TRUE(ListTree(kFolder).empty()) << Join(ListTree(kFolder));
+    }
+}
+
+TEST_F(SafeWrite, ExtractAllKeepsEveryOldFileAWriteFailsOn) {
+    const struct Target {
+        const char* name;
+        const char* before;
+    } targets[] = {{"a.txt", "old a"}, {"TTF\\b.ttf", "old b"}, {"c.exe", nullptr}};
+    FilePackage package;
+    package.LoadFromBytes(BuildPackage({Entry(u"a.txt", "new content of a"), Entry(u"TTF\\b.ttf", "new b"),
+                                        Entry(u"c.exe", "new c")},
+                                       {}));
+    for (const WriteFault& fault : kFaults) {
+        SCOPED_TRACE(fault.label);
+        test::RemoveTree(kFolder);
+        ASSERT_TRUE(CreateDirectoryA(kFolder.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryA((kFolder + "\\TTF").c_str(), nullptr));
+        for (const Target& t : targets) {
+            if (t.before) {
+                ASSERT_TRUE(PutFile(kFolder + "\\" + t.name, t.before));
+            }
+        }
+        std::int32_t index = 0;
+        {
+            FaultyWrite faulty(fault);
+            EXPECT_TRUE(package.ExtractAll(kFolder, &index));
+            EXPECT_EQ(3, FaultyWrite::calls()) << "every entry is still attempted";
+        }
+        EXPECT_EQ(3, index);
+        for (const Target& t : targets) {
+            SCOPED_TRACE(t.name);
+            if (t.before) {
+                EXPECT_EQ(Data(t.before), FileBytes(kFolder + "\\" + t.name));
+            } else {
+                EXPECT_FALSE(IsFile(kFolder + "\\" + t.name));
+            }
+        }
+        const std::vector<std::string> expected = {"TTF\\", "TTF\\b.ttf", "a.txt"};
+        EXPECT_EQ(expected, ListTree(kFolder)) << Join(ListTree(kFolder));
+    }
+}
+
+TEST_F(SafeWrite, SaveToFileKeepsThePreviousPackageWhenTheWriteFails) {
+    const std::string path = kFolder + "\\saved\\p.pkg";
+    const std::vector<PackageEntry> previous = {Entry(u"old.txt", "the user's previous package")};
+    const std::vector<PackageEntry> next = {Entry(u"TTF\\a.ttf", "font"), Entry(u"Pemrix.exe", "MZ program")};
+    FilePackage package;
+    package.LoadFromBytes(BuildPackage(previous, {}));
+    ASSERT_TRUE(package.SaveToFile(path));
+    ASSERT_EQ(BuildPackage(previous, {}), FileBytes(path));
+
+    package.LoadFromBytes(BuildPackage(next, {}));
+    for (const WriteFault& fault : kFaults) {
+        SCOPED_TRACE(fault.label);
+        {
+            FaultyWrite faulty(fault);
+            EXPECT_FALSE(package.SaveToFile(path));
+        }
+        EXPECT_EQ(BuildPackage(previous, {}), FileBytes(path));
+        const std::vector<std::string> expected = {"saved\\", "saved\\p.pkg"};
+        EXPECT_EQ(expected, ListTree(kFolder)) << Join(ListTree(kFolder));
+
+        FilePackage reread;
+        reread.LoadFromFile(path);
+        std::vector<PackageEntry> entries;
+        reread.GetEntries(entries);
+        EXPECT_EQ(previous, entries);
+    }
+
+    // A save cut short to a new path leaves no package there at all.
+    {
+        FaultyWrite faulty(kFaults[1]);
+        EXPECT_FALSE(package.SaveToFile(kFolder + "\\saved\\other.pkg"));
+    }
+    EXPECT_FALSE(IsFile(kFolder + "\\saved\\other.pkg"));
+
+    ASSERT_TRUE(package.SaveToFile(path));
+    EXPECT_EQ(BuildPackage(next, {}), FileBytes(path));
+    const std::vector<std::string> expected = {"saved\\", "saved\\p.pkg"};
+    EXPECT_EQ(expected, ListTree(kFolder)) << Join(ListTree(kFolder));
+}
+
+}  // namespace
+}  // namespace pemrix
