@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include <climits>
+#include <optional>
 #include <string>
 
 #include "shell/shell_paths.h"
@@ -85,6 +86,42 @@ TEST(GetSpecialFolderPath, WindowsAndTempFoldersEndInExactlyOneBackslash) {
     ASSERT_EQ('\\', temp.back()) << "GetTempPathA gave no trailing \"\\\": " << temp;
     EXPECT_EQ(temp, GetSpecialFolderPath(11));
     EXPECT_TRUE(EndsInOneBackslash(GetSpecialFolderPath(11))) << GetSpecialFolderPath(11);
+}
+
+// Sets an environment variable of this process for the life of the guard.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        char old[32768];
+        const DWORD length = GetEnvironmentVariableA(name, old, sizeof old);
+        if (length > 0 && length < sizeof old) old_ = std::string(old, length);
+        SetEnvironmentVariableA(name, value.c_str());
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+    ~ScopedVariable() { SetEnvironmentVariableA(name_, old_ ? old_->c_str() : nullptr); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(GetSpecialFolderPath, TempFolderThatDoesNotFitGivesEmpty) {
+    // GetTempPathA takes TMP and appends "\"; the buffer holds 259 bytes
+    // and the NUL. For a longer path Windows reports the size it needs and
+    // Wine reports 0: either way nothing of the buffer may come back.
+    const struct Case {
+        std::size_t folder_length;  // without the "\"
+        bool fits;
+    } cases[] = {{258, true}, {259, false}, {300, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("TMP of " + std::to_string(c.folder_length) + " bytes");
+        const std::string folder = "C:\\" + std::string(c.folder_length - 3, 'a');
+        const ScopedVariable tmp("TMP", folder);
+        char probe[MAX_PATH];
+        SCOPED_TRACE("GetTempPathA gives " + std::to_string(GetTempPathA(MAX_PATH, probe)));
+        EXPECT_EQ(c.fits ? folder + "\\" : "", GetSpecialFolderPath(11));
+    }
 }
 
 TEST(GetSpecialFolderPath, CodesOutsideTheTableGiveEmpty) {
