@@ -95,7 +95,7 @@ private:
 
 class ScopedTypeAttr {
 public:
-    ScopedTypeAttr(ITypeInfo* info) : info_(info) {
+    explicit ScopedTypeAttr(ITypeInfo* info) : info_(info) {
         if (FAILED(info_->GetTypeAttr(&attributes_))) attributes_ = nullptr;
     }
     ScopedTypeAttr(const ScopedTypeAttr&) = delete;
