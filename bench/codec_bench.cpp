@@ -2,6 +2,7 @@
 // on the benchmark package (bench/make_bench_package.py).
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -155,4 +156,15 @@ BENCHMARK(MemcmpNone)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Every content lands in new memory, as in the one load of an installer
+    // run. glibc would otherwise raise its mmap threshold after the first
+    // large free and hand out warm heap memory, depending on which benchmark
+    // ran before; a fixed threshold keeps every large block a fresh mapping.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
