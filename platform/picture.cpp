@@ -4,6 +4,7 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <memory>
 #include <utility>
 
 namespace pemrix::platform {
@@ -122,20 +123,44 @@ ScopedBitmap DecodePicture(std::span<const std::uint8_t> bytes) {
     return CurrentFrame(image);
 }
 
-std::vector<AnimationFrame> DecodeAnimation(std::span<const std::uint8_t> bytes) {
-    std::vector<AnimationFrame> frames;
-    ScopedStream stream = StreamOver(bytes);
+struct AnimatedPicture::Decoder {
+    explicit Decoder(std::span<const std::uint8_t> bytes) : stream(StreamOver(bytes)) {}
+    ScopedStream stream;
     ScopedImage image;
-    if (!Open(stream, image)) return frames;
-    auto* gp_image = reinterpret_cast<Gdiplus::GpImage*>(image.get());
+    bool several_frames = false;
+};
+
+AnimatedPicture::AnimatedPicture(std::span<const std::uint8_t> bytes) {
+    auto decoder = std::make_unique<Decoder>(bytes);
+    if (!Open(decoder->stream, decoder->image)) return;
+    auto* gp_image = reinterpret_cast<Gdiplus::GpImage*>(decoder->image.get());
     UINT count = 0;
     if (gp::GdipImageGetFrameCount(gp_image, &kFrameDimensionTime, &count) != Gdiplus::Ok || count == 0) count = 1;
-    const std::vector<unsigned> delays = FrameDelays(image, count);
-    for (UINT i = 0; i < count; ++i) {
-        if (count > 1 && gp::GdipImageSelectActiveFrame(gp_image, &kFrameDimensionTime, i) != Gdiplus::Ok) break;
-        ScopedBitmap bitmap = CurrentFrame(image);
+    delays_ = FrameDelays(decoder->image, count);
+    decoder->several_frames = count > 1;
+    decoder_ = decoder.release();
+}
+
+AnimatedPicture::~AnimatedPicture() {
+    delete decoder_;
+}
+
+ScopedBitmap AnimatedPicture::Frame(std::size_t frame) {
+    if (!decoder_ || frame >= delays_.size()) return {};
+    auto* gp_image = reinterpret_cast<Gdiplus::GpImage*>(decoder_->image.get());
+    if (decoder_->several_frames &&
+        gp::GdipImageSelectActiveFrame(gp_image, &kFrameDimensionTime, static_cast<UINT>(frame)) != Gdiplus::Ok)
+        return {};
+    return CurrentFrame(decoder_->image);
+}
+
+std::vector<AnimationFrame> DecodeAnimation(std::span<const std::uint8_t> bytes) {
+    std::vector<AnimationFrame> frames;
+    AnimatedPicture picture(bytes);
+    for (std::size_t i = 0; i < picture.FrameCount(); ++i) {
+        ScopedBitmap bitmap = picture.Frame(i);
         if (!bitmap) break;
-        frames.push_back(AnimationFrame{std::move(bitmap), delays[i]});
+        frames.push_back(AnimationFrame{std::move(bitmap), picture.DelayMs(i)});
     }
     return frames;
 }

@@ -34,9 +34,29 @@ struct AnimationFrame {
     unsigned delay_ms = 0;
 };
 
-// Every frame of an animated GIF with its own delay (GIF hundredths of a
-// second as milliseconds). A still picture gives one frame; undecodable bytes
-// give none.
+// An animated picture (GIF), decoded frame by frame on demand: decoding all
+// frames at once takes seconds under Wine. Use it on one thread only.
+class AnimatedPicture {
+public:
+    // Undecodable bytes give no frames; a still picture gives one.
+    explicit AnimatedPicture(std::span<const std::uint8_t> bytes);
+    AnimatedPicture(const AnimatedPicture&) = delete;
+    AnimatedPicture& operator=(const AnimatedPicture&) = delete;
+    ~AnimatedPicture();
+
+    std::size_t FrameCount() const { return delays_.size(); }
+    // The frame's GIF delay (hundredths of a second) in milliseconds.
+    unsigned DelayMs(std::size_t frame) const { return delays_[frame]; }
+    // The whole picture as it shows `frame`; empty when it cannot be decoded.
+    ScopedBitmap Frame(std::size_t frame);
+
+private:
+    struct Decoder;
+    Decoder* decoder_ = nullptr;
+    std::vector<unsigned> delays_;
+};
+
+// Every frame with its delay, decoded now.
 std::vector<AnimationFrame> DecodeAnimation(std::span<const std::uint8_t> bytes);
 
 }  // namespace pemrix::platform

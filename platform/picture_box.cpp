@@ -79,13 +79,17 @@ private:
     }
 
     void Play() {
-        const std::vector<AnimationFrame> frames = DecodeAnimation(picture_);
+        AnimatedPicture picture(picture_);
+        // Frames are decoded as they are first shown, so a stop never waits
+        // for the whole animation to decode.
+        std::vector<ScopedBitmap> frames(picture.FrameCount());
         std::size_t current = 0;
         for (;;) {
-            if (frames.empty()) Draw(nullptr);
-            else Draw(frames[current].bitmap.get());
+            if (current < frames.size() && !frames[current]) frames[current] = picture.Frame(current);
+            HBITMAP shown = current < frames.size() ? frames[current].get() : nullptr;
+            Draw(shown);
             const bool animated = frames.size() > 1;
-            const DWORD duration = animated ? FrameDuration(frames[current].delay_ms) : INFINITE;
+            const DWORD duration = animated ? FrameDuration(picture.DelayMs(current)) : INFINITE;
             const DWORD shown_at = GetTickCount();
             for (;;) {
                 const DWORD elapsed = GetTickCount() - shown_at;
@@ -94,7 +98,7 @@ private:
                 const DWORD woke = WaitForMultipleObjects(2, events, FALSE, left);
                 if (woke == WAIT_OBJECT_0 || woke == WAIT_FAILED) return;
                 if (woke == WAIT_OBJECT_0 + 1) {
-                    Draw(frames.empty() ? nullptr : frames[current].bitmap.get());
+                    Draw(shown);
                     continue;
                 }
                 break;  // the frame's time is over
