@@ -34,8 +34,8 @@ struct AnimationFrame {
     unsigned delay_ms = 0;
 };
 
-// An animated picture (GIF), decoded frame by frame on demand: decoding all
-// frames at once takes seconds under Wine. Use it on one thread only.
+// An animated picture (GIF), decoded frame by frame on demand, so the first
+// frame shows without waiting for the others. Use it on one thread only.
 class AnimatedPicture {
 public:
     // Undecodable bytes give no frames; a still picture gives one.

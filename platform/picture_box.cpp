@@ -80,8 +80,7 @@ private:
 
     void Play() {
         AnimatedPicture picture(picture_);
-        // Frames are decoded as they are first shown, so a stop never waits
-        // for the whole animation to decode.
+        // Frames are decoded as they are first shown and kept.
         std::vector<ScopedBitmap> frames(picture.FrameCount());
         std::size_t current = 0;
         for (;;) {
