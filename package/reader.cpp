@@ -63,6 +63,12 @@ bool ParsePackage(std::span<const std::uint8_t> bytes, std::vector<PackageEntry>
         format::Slice(bytes, static_cast<std::int64_t>(format::kHeaderSize), index_size);
     const std::int64_t data_start = static_cast<std::int64_t>(format::kHeaderSize) + index_size;
 
+    // Every content is a copy of its slice, and records may all point at the
+    // same bytes: unchecked, a package of S bytes could make about S*S/18
+    // bytes of copies. A package as the writer makes it copies less than its
+    // own size, so that is the budget; contents past it are cut.
+    std::uint64_t content_budget = bytes.size();
+
     std::uint64_t pos = 0;
     bool index_exhausted = false;
     for (std::uint64_t i = 0; i < new_count; ++i) {
@@ -79,7 +85,9 @@ bool ParsePackage(std::span<const std::uint8_t> bytes, std::vector<PackageEntry>
                                        index.begin() + static_cast<std::ptrdiff_t>(name_end));
                 const std::int32_t offset = format::ReadInt32(index, name_end);
                 entry.StoredLength = format::ReadInt32(index, name_end + 8);
-                const auto content = format::Slice(bytes, data_start + offset, entry.StoredLength);
+                auto content = format::Slice(bytes, data_start + offset, entry.StoredLength);
+                if (content.size() > content_budget) content = content.first(static_cast<std::size_t>(content_budget));
+                content_budget -= content.size();
                 entry.Content.assign(content.begin(), content.end());
                 pos = name_end + format::kRecordFieldsSize;
             }

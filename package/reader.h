@@ -12,7 +12,9 @@ namespace pemrix {
 // false, with `entries` unchanged, for bytes that are no package (wrong or
 // short magic) or an entry count that cannot be: negative, past the 32-bit
 // total, or far more entries than the bytes could describe. Any other damage
-// is read without complaint. `pump` runs once per new entry.
+// is read without complaint; the contents of one parse together copy no
+// more bytes than the input holds, later ones cut where records overlap.
+// `pump` runs once per new entry.
 bool ParsePackage(std::span<const std::uint8_t> bytes, std::vector<PackageEntry>& entries,
                   const MessagePump& pump);
 

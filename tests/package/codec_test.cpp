@@ -258,6 +258,31 @@ TEST(Reader, IndexSizeBeyondTheEndIsCut) {
     EXPECT_TRUE(entries[0].Content.empty());
 }
 
+TEST(Reader, OverlappingRecordsCopyNoMoreThanTheBytesHold) {
+    // 2,000 nameless records that all point at the whole package: each
+    // content alone may be a large slice, but together they stay within the
+    // input, the later ones cut; every StoredLength stays as read.
+    constexpr std::uint32_t kRecords = 2000;
+    Bytes bytes = Header(kRecords, kRecords * 18);
+    for (std::uint32_t i = 0; i < kRecords; ++i) {
+        Append(bytes, {0x00, 0x00});
+        AppendField64(bytes, 0x80000001u);  // DataOffset -0x7FFFFFFF: back to byte 0
+        AppendField64(bytes, 0x7FFFFFFFu);
+    }
+    bool ok = false;
+    const auto entries = Parse(bytes, &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(kRecords, entries.size());
+    std::uint64_t copied = 0;
+    for (const auto& entry : entries) {
+        copied += entry.Content.size();
+        EXPECT_EQ(0x7FFFFFFF, entry.StoredLength);
+    }
+    EXPECT_EQ(bytes.size(), copied);
+    EXPECT_EQ(bytes, entries[0].Content) << "the first record takes its whole slice";
+    EXPECT_TRUE(entries[1].Content.empty());
+}
+
 TEST(Reader, EveryTruncatedPrefixReadsWithinTheBytes) {
     const Bytes good = BuildPackage(
         {Entry(u"TTF\\a.ttf", "0123456789"), Entry(u"\u4E2D.dll", "abc"), Entry(u"Pemrix.exe", "MZ!")}, kNoPump);

@@ -85,6 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(pumps == new_count, "messages processed once per new entry", static_cast<long long>(new_count),
           static_cast<long long>(pumps));
 
+    std::uint64_t copied = 0;
+    for (std::size_t i = 1; i < first.size(); ++i) copied += first[i].Content.size();
+    Check(copied <= size, "the contents of one parse copy no more than the bytes hold", static_cast<long long>(size),
+          static_cast<long long>(copied));
+
     // Entries 0 .. named-1 carry names; the rest are empty.
     std::size_t named = first.size();
     volatile unsigned sink = 0;
@@ -138,20 +143,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> data_region =
         std::span<const std::uint8_t>(built).subspan(pemrix::format::kHeaderSize + index_size);
     std::uint64_t data_offset = 0;
+    // The reader copies no more content than the bytes it reads hold: the
+    // entries in order take what their slices give until that budget is spent.
+    std::uint64_t budget = built.size();
     for (std::size_t i = 0; i < named; ++i) {
         const PackageEntry& was = first[i];
         const PackageEntry& now = second[i];
         sink = sink + Touch(now.NameBytes) + Touch(now.Content);
-        if (was.StoredLength == static_cast<std::int64_t>(was.Content.size())) {
+        if (was.StoredLength == static_cast<std::int64_t>(was.Content.size()) && was.Content.size() <= budget) {
             Check(now == was, "a well-formed entry reads back equal", 1, 0, i);
+            budget -= now.Content.size();
         } else {
             Check(now.NameBytes == was.NameBytes, "name read back", 1, 0, i);
             Check(now.StoredLength == was.StoredLength, "StoredLength read back", was.StoredLength, now.StoredLength,
                   i);
             const std::uint64_t rest = data_region.size() - data_offset;
             const std::uint64_t wanted = was.StoredLength < 0 ? 0 : static_cast<std::uint64_t>(was.StoredLength);
-            const auto expected = data_region.subspan(static_cast<std::size_t>(data_offset),
-                                                      static_cast<std::size_t>(wanted < rest ? wanted : rest));
+            std::uint64_t take = wanted < rest ? wanted : rest;
+            if (take > budget) take = budget;
+            budget -= take;
+            const auto expected =
+                data_region.subspan(static_cast<std::size_t>(data_offset), static_cast<std::size_t>(take));
             Check(Bytes(expected.begin(), expected.end()) == now.Content,
                   "content of a mismatched length is its slice of the data region",
                   static_cast<long long>(expected.size()), static_cast<long long>(now.Content.size()), i);
