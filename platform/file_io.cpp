@@ -85,6 +85,18 @@ bool WriteToFile(void* file, const std::uint8_t* data, std::uint32_t size, std::
     return ok != FALSE;
 }
 
+namespace {
+
+// The one write of a whole file, through the replaceable write function.
+bool WriteAll(HANDLE file, std::span<const std::uint8_t> data) {
+    if (data.empty()) return true;
+    std::uint32_t written = 0;
+    return file_write.load()(file, data.data(), static_cast<std::uint32_t>(data.size()), written) &&
+           written == data.size();
+}
+
+}  // namespace
+
 FileWriteFunction ReplaceFileWriteFunction(FileWriteFunction write) { return file_write.exchange(write); }
 
 bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> data) {
@@ -94,15 +106,27 @@ bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> data)
     const std::int32_t separator = std::max(FindLastChar(path, '\\'), FindLastChar(path, '/'));
     if (separator == static_cast<std::int32_t>(path.size())) return false;
 
+    // A file that does not exist yet has nothing to lose: it is written in
+    // place and removed again if the write fails. This spares a fresh
+    // installation the temporary file and the rename of every file.
+    {
+        ScopedHandle fresh(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                       nullptr));
+        if (fresh.valid()) {
+            if (GetFileType(fresh.get()) != FILE_TYPE_DISK) return false;  // a device, not a file
+            const bool ok = WriteAll(fresh.get(), data) && fresh.Close();
+            if (!ok) {
+                fresh.Close();
+                DeleteFileA(path.c_str());
+            }
+            return ok;
+        }
+    }
+
     std::string temporary_path;
     ScopedHandle file = CreateTemporaryBeside(path, temporary_path);
     if (!file.valid()) return false;
-    bool ok = true;
-    if (!data.empty()) {
-        std::uint32_t written = 0;
-        ok = file_write.load()(file.get(), data.data(), static_cast<std::uint32_t>(data.size()), written) &&
-             written == data.size();
-    }
+    bool ok = WriteAll(file.get(), data);
     ok = file.Close() && ok;
     // The target changes only here, in one step. A target held open
     // elsewhere without sharing refuses to be replaced.
