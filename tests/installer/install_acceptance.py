@@ -1,0 +1,257 @@
+#!/usr/bin/python3
+"""End-to-end checks of the installation: one click on 图形按钮1 of
+PemrixSetup.exe (win64 build) under wine64 in Xvfb, then the folder behind
+drive D:, the desktop shortcut (read back with lnkinfo) and the started
+product, all checked from Linux.
+
+    install_acceptance.py --setup EXE --probe EXE --prefix DIR --wine-run PATH
+                          --resources DIR --work DIR --listing FILE CHECK
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell"))
+
+from gui_acceptance import (BUTTON, CLOSE_BUTTON, Failure, Session, button_shows, check,  # noqa: E402
+                            wait_until, xdotool)
+from check_shortcuts import header_values, lnkinfo_fields  # noqa: E402
+
+PROGRAM = "D:\\Pemrix\\Pemrix.exe"
+
+
+class InstallSession(Session):
+    """A run of the installer in a run folder that may outlive it: a second
+    session in the same folder installs over the first."""
+
+    def __init__(self, args, name, fresh=True, drive_d=True):
+        run_dir = os.path.join(args.work, name)
+        if fresh:
+            shutil.rmtree(run_dir, ignore_errors=True)
+        os.makedirs(run_dir, exist_ok=True)
+        self.args = args
+        self.name = name
+        self.run_dir = run_dir
+        self.shots = len([f for f in os.listdir(run_dir) if f.startswith("shot")])
+        env = dict(os.environ, PEMRIX_RUN_DIR=os.path.join(run_dir, "run"))
+        if not drive_d:
+            env["PEMRIX_DRIVE_D"] = "none"
+        self.log = open(os.path.join(run_dir, "installer.log"), "ab")
+        self.proc = subprocess.Popen([args.wine_run, "--prefix", args.prefix, args.setup], env=env,
+                                     stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
+        # The probe's environment and Wine, as the window checks use them.
+        self.probe_env = dict(
+            os.environ,
+            WINEPREFIX=os.path.realpath(args.prefix),
+            WINEDEBUG="-all",
+            LANG="zh_CN.UTF-8",
+            LC_ALL="zh_CN.UTF-8",
+            LOCPATH=os.path.join(os.path.dirname(os.path.realpath(args.prefix)), "locale"),
+            WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
+        )
+        wine = "/usr/lib/wine/wine64"
+        self.wine = wine if os.access(wine, os.X_OK) else shutil.which("wine64") or "wine"
+
+    @property
+    def d_dir(self):
+        return os.path.join(self.run_dir, "run", "d")
+
+    @property
+    def desktop(self):
+        return os.path.join(self.run_dir, "run", "desktop")
+
+    def click_install(self, main):
+        xdotool("mousemove", main[0] + BUTTON[0] + BUTTON[2] // 2, main[1] + BUTTON[1] + BUTTON[3] // 2)
+        time.sleep(0.3)
+        xdotool("click", 1)
+
+
+def product_processes():
+    """Process ids of running copies of the installed product."""
+    out = subprocess.run(["ps", "-eo", "pid=,args="], capture_output=True, text=True).stdout
+    pids = []
+    for line in out.splitlines():
+        pid, _, command = line.strip().partition(" ")
+        if command.strip().lower().startswith(PROGRAM.lower()):
+            pids.append(int(pid))
+    return pids
+
+
+def end_products():
+    for pid in product_processes():
+        try:
+            os.kill(pid, 9)
+        except ProcessLookupError:
+            pass
+    wait_until("the product to end", lambda: not product_processes(), timeout=10)
+
+
+def listing(args):
+    """(entry name, source file) in package order."""
+    with open(args.listing, encoding="utf-8") as f:
+        return [tuple(line.rstrip("\n").split("\t")) for line in f if line.strip()]
+
+
+def installed_files(d_dir):
+    root = os.path.join(d_dir, "Pemrix")
+    found = []
+    for folder, _, files in os.walk(root):
+        for name in files:
+            found.append(os.path.relpath(os.path.join(folder, name), root).replace("/", "\\"))
+    return sorted(found)
+
+
+def check_installed_tree(args, d_dir):
+    entries = listing(args)
+    check(len(entries) == 13, f"the package lists {len(entries)} entries")
+    expected = sorted(name for name, _ in entries)
+    found = installed_files(d_dir)
+    check(found == expected, f"installed files {found}, expected {expected}")
+    check(sum(1 for name in found if name.startswith("TTF\\")) == 7, "7 files in TTF")
+    for name, source in entries:
+        with open(os.path.join(d_dir, "Pemrix", *name.split("\\")), "rb") as installed, open(source, "rb") as made:
+            check(installed.read() == made.read(), f"{name} differs from {source}")
+
+
+def check_shortcut(desktop):
+    links = sorted(os.listdir(desktop))
+    check(links == ["Pemrix.lnk"], f"desktop holds {links}, expected ['Pemrix.lnk']")
+    path = os.path.join(desktop, "Pemrix.lnk")
+    fields, report = lnkinfo_fields(path)
+    want = {"Local path": PROGRAM, "Working directory": "D:\\Pemrix\\", "Icon location": PROGRAM,
+            "Icon index": "0"}
+    for key, value in want.items():
+        check(fields.get(key) == value, f"lnkinfo {key!r} is {fields.get(key)!r}, expected {value!r}:\n{report}")
+    header = header_values(path)
+    check(header is not None and header["show command"] == 0, f"window style {header}, expected 0 as written")
+
+
+def install_once(args, session, main, expect_product=True):
+    """Clicks the install button; gives the seconds from the product's start
+    to the installer's end (None without a product)."""
+    session.click_install(main)
+    # The button repaints at once: the first screenshot after the click.
+    shot = session.screenshot()
+    shows = button_shows(args, shot, main)
+    check(shows == "DisabledPicture", f"right after the click the button shows {shows}")
+    started = None
+    if expect_product:
+        wait_until("the product to start", product_processes, timeout=60, interval=0.1)
+        started = time.monotonic()
+    code = session.exit_code(60)
+    check(code == 0, f"exit code {code}, expected 0")
+    return time.monotonic() - started if started else None
+
+
+# ------------------------------------------------------------------ checks
+def check_install(args):
+    end_products()
+    with InstallSession(args, "install") as s:
+        main = s.started()["main"]
+        waited = install_once(args, s, main)
+        # The installer waits 2000 ms after opening the product; the product
+        # is seen a little after the open.
+        check(waited > 1.0, f"the installer ended {waited:.1f} s after the product started")
+        print(f"the installer ended {waited:.1f} s after the product appeared")
+        check_installed_tree(args, s.d_dir)
+        check_shortcut(s.desktop)
+        products = product_processes()
+        check(len(products) == 1, f"{len(products)} copies of the product run, expected 1")
+        end_products()
+
+
+def check_reinstall(args):
+    end_products()
+    with InstallSession(args, "reinstall") as s:
+        install_once(args, s, s.started()["main"])
+    end_products()
+    # Spoil what the first installation left: a second one puts it right.
+    spoiled = os.path.join(s.d_dir, "Pemrix", "UpdateLog.txt")
+    with open(spoiled, "wb") as f:
+        f.write(b"spoiled")
+    with open(os.path.join(s.desktop, "Pemrix.lnk"), "wb") as f:
+        f.write(b"not a shortcut")
+    with InstallSession(args, "reinstall", fresh=False) as again:
+        install_once(args, again, again.started()["main"])
+        check_installed_tree(args, again.d_dir)
+        check_shortcut(again.desktop)
+    end_products()
+
+
+def check_no_drive_d(args):
+    end_products()
+    with InstallSession(args, "no-drive-d", drive_d=False) as s:
+        install_once(args, s, s.started()["main"], expect_product=False)
+        leftovers = os.listdir(s.d_dir)
+        check(leftovers == [], f"without drive D: the folder behind it holds {leftovers}")
+        check(not product_processes(), "a product started without drive D:")
+
+
+def check_close_during_wait(args):
+    end_products()
+    with InstallSession(args, "close-during-wait") as s:
+        main = s.started()["main"]
+        s.click_install(main)
+        wait_until("the product to start", product_processes, timeout=60, interval=0.1)
+        x, y, w, h = CLOSE_BUTTON
+        xdotool("mousemove", main[0] + x + w // 2, main[1] + y + h // 2)
+        xdotool("click", 1)
+        code = s.exit_code(20)
+        check(code == 0, f"exit code {code}, expected 0")
+        check_installed_tree(args, s.d_dir)
+        check(len(product_processes()) == 1, "the started product did not stay")
+        end_products()
+
+
+def check_second_click(args):
+    end_products()
+    with InstallSession(args, "second-click") as s:
+        main = s.started()["main"]
+        s.click_install(main)
+        wait_until("the product to start", product_processes, timeout=60, interval=0.1)
+        for _ in range(3):
+            xdotool("click", 1)
+            time.sleep(0.2)
+        code = s.exit_code(30)
+        check(code == 0, f"exit code {code}, expected 0")
+        products = product_processes()
+        check(len(products) == 1, f"{len(products)} copies of the product run: a second installation started")
+        end_products()
+
+
+CHECKS = {
+    "install": check_install,
+    "reinstall": check_reinstall,
+    "no-drive-d": check_no_drive_d,
+    "close-during-wait": check_close_during_wait,
+    "second-click": check_second_click,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for option in ("--setup", "--probe", "--prefix", "--wine-run", "--resources", "--work", "--listing"):
+        parser.add_argument(option, required=True)
+    parser.add_argument("check", choices=sorted(CHECKS))
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        print("install_acceptance: no DISPLAY; run under xvfb-run", file=sys.stderr)
+        return 1
+    os.makedirs(args.work, exist_ok=True)
+    try:
+        CHECKS[args.check](args)
+    except Failure as failure:
+        print(f"FAILED {args.check}: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        end_products()
+    print(f"passed {args.check}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
