@@ -67,15 +67,18 @@ def distance(a, b):
 class Session:
     """One run of the installer; ended (by its own process group) on exit."""
 
-    def __init__(self, args, name):
+    def __init__(self, args, name, fresh=True, extra_env=None):
+        """`fresh` starts from an empty run folder; without it a second run
+        finds what the last one left (drive D:, desktop, screenshots)."""
         self.args = args
         self.name = name
         self.run_dir = os.path.join(args.work, name)
-        shutil.rmtree(self.run_dir, ignore_errors=True)
-        os.makedirs(self.run_dir)
-        self.shots = 0
-        env = dict(os.environ, PEMRIX_RUN_DIR=os.path.join(self.run_dir, "run"))
-        self.log = open(os.path.join(self.run_dir, "installer.log"), "wb")
+        if fresh:
+            shutil.rmtree(self.run_dir, ignore_errors=True)
+        os.makedirs(self.run_dir, exist_ok=True)
+        self.shots = len([f for f in os.listdir(self.run_dir) if f.startswith("shot")])
+        env = dict(os.environ, PEMRIX_RUN_DIR=os.path.join(self.run_dir, "run"), **(extra_env or {}))
+        self.log = open(os.path.join(self.run_dir, "installer.log"), "ab")
         self.proc = subprocess.Popen([args.wine_run, "--prefix", args.prefix, args.setup], env=env,
                                      stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
         self.probe_env = dict(
@@ -85,7 +88,7 @@ class Session:
             LANG="zh_CN.UTF-8",
             LC_ALL="zh_CN.UTF-8",
             LOCPATH=os.path.join(os.path.dirname(os.path.realpath(args.prefix)), "locale"),
-            WINEDLLOVERRIDES="mscoree,mshtml=",
+            WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
         )
         wine = "/usr/lib/wine/wine64"
         self.wine = wine if os.access(wine, os.X_OK) else shutil.which("wine64") or "wine"

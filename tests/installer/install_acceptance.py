@@ -9,7 +9,6 @@ product, all checked from Linux.
 """
 import argparse
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -29,32 +28,7 @@ class InstallSession(Session):
     session in the same folder installs over the first."""
 
     def __init__(self, args, name, fresh=True, drive_d=True):
-        run_dir = os.path.join(args.work, name)
-        if fresh:
-            shutil.rmtree(run_dir, ignore_errors=True)
-        os.makedirs(run_dir, exist_ok=True)
-        self.args = args
-        self.name = name
-        self.run_dir = run_dir
-        self.shots = len([f for f in os.listdir(run_dir) if f.startswith("shot")])
-        env = dict(os.environ, PEMRIX_RUN_DIR=os.path.join(run_dir, "run"))
-        if not drive_d:
-            env["PEMRIX_DRIVE_D"] = "none"
-        self.log = open(os.path.join(run_dir, "installer.log"), "ab")
-        self.proc = subprocess.Popen([args.wine_run, "--prefix", args.prefix, args.setup], env=env,
-                                     stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
-        # The probe's environment and Wine, as the window checks use them.
-        self.probe_env = dict(
-            os.environ,
-            WINEPREFIX=os.path.realpath(args.prefix),
-            WINEDEBUG="-all",
-            LANG="zh_CN.UTF-8",
-            LC_ALL="zh_CN.UTF-8",
-            LOCPATH=os.path.join(os.path.dirname(os.path.realpath(args.prefix)), "locale"),
-            WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
-        )
-        wine = "/usr/lib/wine/wine64"
-        self.wine = wine if os.access(wine, os.X_OK) else shutil.which("wine64") or "wine"
+        super().__init__(args, name, fresh=fresh, extra_env=None if drive_d else {"PEMRIX_DRIVE_D": "none"})
 
     @property
     def d_dir(self):
