@@ -2,13 +2,13 @@
 
 #include <windows.h>
 
-#include <exception>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "product/gdi_objects.h"
 #include "product/own_folder.h"
+#include "product/top_level_window.h"
 
 namespace {
 
@@ -69,37 +69,12 @@ int Run(HINSTANCE instance, int show) {
     const pemrix::product::PrivateFontFile font_file(folder + kFontFile);
     const Font font = pemrix::product::CreateFontByFace(kFontFace, kTextHeight, FW_NORMAL);
 
-    WNDCLASSEXA window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = UpdateWindowProc;
-    window_class.hInstance = instance;
-    window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    window_class.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
-    window_class.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-    window_class.lpszClassName = kWindowClass;
-    if (RegisterClassExA(&window_class) == 0) return 1;
-
     WindowSetup setup{font.get(), &text};
-    HWND window = CreateWindowExA(0, kWindowClass, kTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 640, 420,
-                                  nullptr, nullptr, instance, &setup);
-    if (window == nullptr) return 1;
-    ShowWindow(window, show);
-    UpdateWindow(window);
-
-    MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-    return static_cast<int>(message.wParam);
+    return pemrix::product::RunTopLevelWindow(instance, show, {kWindowClass, kTitle, UpdateWindowProc, 640, 420}, &setup);
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
-    try {
-        return Run(instance, show);
-    } catch (const std::exception&) {
-        return 1;
-    }
+    return pemrix::product::ExitCodeOf([&] { return Run(instance, show); });
 }
