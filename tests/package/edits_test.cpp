@@ -11,33 +11,16 @@
 #include "package/file_package.h"
 #include "package/format.h"
 #include "package/writer.h"
+#include "tests/support/file_package.h"
 #include "tests/support/package_bytes.h"
 
 namespace pemrix {
 namespace {
 
+using test::CountedPackage;
 using test::Data;
+using test::EntriesOf;
 using test::Entry;
-
-struct CountedPackage {
-    int pumps = 0;
-    std::function<void(FilePackage&)> during_pump;
-    FilePackage package{[this] {
-        ++pumps;
-        if (during_pump) during_pump(package);
-    }};
-
-    explicit CountedPackage(const std::vector<PackageEntry>& entries) {
-        if (!entries.empty()) package.LoadFromBytes(BuildPackage(entries, {}));
-        pumps = 0;
-    }
-};
-
-std::vector<PackageEntry> EntriesOf(const FilePackage& package) {
-    std::vector<PackageEntry> entries;
-    package.GetEntries(entries);
-    return entries;
-}
 
 // The names of the entries, joined: "A,B,C".
 std::string Names(const FilePackage& package) {

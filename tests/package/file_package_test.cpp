@@ -8,6 +8,7 @@
 #include "package/file_package.h"
 #include "package/format.h"
 #include "package/writer.h"
+#include "tests/support/file_package.h"
 #include "tests/support/package_bytes.h"
 #include "tests/support/win_files.h"
 
@@ -15,6 +16,7 @@ namespace pemrix {
 namespace {
 
 using test::Data;
+using test::EntriesOf;
 using test::Entry;
 using test::FileBytes;
 using test::IsFile;
@@ -22,12 +24,6 @@ using test::IsFolder;
 using test::Name;
 
 Bytes BytesOf(const std::vector<PackageEntry>& entries) { return BuildPackage(entries, {}); }
-
-std::vector<PackageEntry> EntriesOf(const FilePackage& package) {
-    std::vector<PackageEntry> entries;
-    package.GetEntries(entries);
-    return entries;
-}
 
 TEST(EntryName, ConversionsBetweenTextAndName) {
     ASSERT_EQ(936u, GetACP()) << "the tests expect Wine to run with code page 936";

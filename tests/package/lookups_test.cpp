@@ -11,28 +11,15 @@
 #include "package/entry_search.h"
 #include "package/file_package.h"
 #include "package/writer.h"
+#include "tests/support/file_package.h"
 #include "tests/support/package_bytes.h"
 
 namespace pemrix {
 namespace {
 
+using test::CountedPackage;
 using test::Data;
 using test::Entry;
-
-// A package whose pump counts its calls and then runs `during_pump`.
-struct CountedPackage {
-    int pumps = 0;
-    std::function<void(FilePackage&)> during_pump;
-    FilePackage package{[this] {
-        ++pumps;
-        if (during_pump) during_pump(package);
-    }};
-
-    explicit CountedPackage(const std::vector<PackageEntry>& entries) {
-        if (!entries.empty()) package.LoadFromBytes(BuildPackage(entries, {}));
-        pumps = 0;
-    }
-};
 
 std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
