@@ -23,19 +23,11 @@ namespace {
 
 using test::Data;
 using test::FileBytes;
+using test::Join;
 using test::ListTree;
+using test::RunningUnderWine;
 
 const std::string kFolder = "D:\\Pemrix";
-
-bool RunningUnderWine() {
-    return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
-}
-
-std::string Join(const std::vector<std::string>& names) {
-    std::string out;
-    for (const std::string& name : names) out += "[" + name + "]";
-    return out;
-}
 
 // Records the paths that extraction asks to be written, then writes them.
 class RecordingPackage : public FilePackage {

@@ -26,20 +26,12 @@ using test::Entry;
 using test::FileBytes;
 using test::IsFile;
 using test::IsFolder;
+using test::Join;
 using test::ListTree;
 using test::PutFile;
+using test::RunningUnderWine;
 
 const std::string kFolder = "D:\\Pemrix";
-
-std::string Join(const std::vector<std::string>& names) {
-    std::string out;
-    for (const std::string& name : names) out += "[" + name + "]";
-    return out;
-}
-
-bool RunningUnderWine() {
-    return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
-}
 
 // How the injected write behaves: it passes `pass` bytes to the real write,
 // then reports `report_ok` with `written` set to what it really wrote.

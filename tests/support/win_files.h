@@ -12,6 +12,10 @@
 
 namespace pemrix::test {
 
+inline bool RunningUnderWine() {
+    return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 inline bool IsFile(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -84,6 +88,13 @@ inline std::vector<std::string> ListTree(const std::string& root, const std::str
     } while (FindNextFileA(search, &found));
     FindClose(search);
     std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The names, each in brackets, for failure messages: "[a][b]".
+inline std::string Join(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& name : names) out += "[" + name + "]";
     return out;
 }
 
