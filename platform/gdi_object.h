@@ -86,6 +86,23 @@ private:
     HGDIOBJ previous_;
 };
 
+// BeginPaint .. EndPaint of a WM_PAINT.
+class ScopedPaint {
+public:
+    explicit ScopedPaint(HWND window) : window_(window) { dc_ = BeginPaint(window_, &paint_); }
+    ScopedPaint(const ScopedPaint&) = delete;
+    ScopedPaint& operator=(const ScopedPaint&) = delete;
+    ~ScopedPaint() { EndPaint(window_, &paint_); }
+    HDC get() const { return dc_; }
+    // Whether the background still has to be painted.
+    bool erase() const { return paint_.fErase != FALSE; }
+
+private:
+    HWND window_;
+    PAINTSTRUCT paint_{};
+    HDC dc_ = nullptr;
+};
+
 // Paints `bitmap` at its natural size at x, y of `dc`.
 inline void DrawBitmap(HDC dc, HBITMAP bitmap, int x, int y) {
     if (!bitmap) return;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "platform/child_control.h"
 #include "platform/gdi_object.h"
 
 namespace pemrix::platform {
@@ -53,18 +54,6 @@ ImageButton* ButtonOf(HWND window) {
     return reinterpret_cast<ImageButton*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
-bool PointerOver(HWND window, LPARAM l) {
-    RECT client{};
-    GetClientRect(window, &client);
-    const POINT point{static_cast<short>(LOWORD(l)), static_cast<short>(HIWORD(l))};
-    return PtInRect(&client, point) != FALSE;
-}
-
-void Repaint(HWND window) {
-    InvalidateRect(window, nullptr, FALSE);
-    UpdateWindow(window);
-}
-
 // Brings the real capture in line with the machine's, then repaints when
 // the state changed.
 void Apply(HWND window, ImageButton& button, ImageButtonState before) {
@@ -91,13 +80,12 @@ LRESULT CALLBACK ImageButtonProc(HWND window, UINT message, WPARAM w, LPARAM l) 
         case WM_ERASEBKGND:
             return 1;
         case WM_PAINT: {
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(window, &paint);
+            const ScopedPaint paint(window);
             if (button) {
-                DrawBitmap(dc, PictureShown(button->pictures, button->machine.state, IsWindowEnabled(window) != FALSE),
-                           0, 0);
+                DrawBitmap(paint.get(),
+                           PictureShown(button->pictures, button->machine.state, IsWindowEnabled(window) != FALSE), 0,
+                           0);
             }
-            EndPaint(window, &paint);
             return 0;
         }
         case WM_MOUSEMOVE:
@@ -142,20 +130,9 @@ LRESULT CALLBACK ImageButtonProc(HWND window, UINT message, WPARAM w, LPARAM l) 
 }  // namespace
 
 HWND CreateImageButton(HWND parent, RECT bounds, UINT id, const ImageButtonPictures& pictures) {
-    static const bool registered = [] {
-        WNDCLASSEXW cls{};
-        cls.cbSize = sizeof cls;
-        cls.lpfnWndProc = ImageButtonProc;
-        cls.hInstance = GetModuleHandleW(nullptr);
-        cls.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-        cls.lpszClassName = kImageButtonClass;
-        return RegisterClassExW(&cls) != 0;
-    }();
+    static const bool registered = RegisterControlClass(kImageButtonClass, ImageButtonProc);
     (void)registered;
-    return CreateWindowExW(0, kImageButtonClass, L"", WS_CHILD | WS_VISIBLE, bounds.left, bounds.top,
-                           bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
-                           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), GetModuleHandleW(nullptr),
-                           const_cast<ImageButtonPictures*>(&pictures));
+    return CreateChildControl(parent, kImageButtonClass, bounds, id, const_cast<ImageButtonPictures*>(&pictures));
 }
 
 }  // namespace pemrix::platform

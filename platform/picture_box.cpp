@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/child_control.h"
 #include "platform/gdi_object.h"
 #include "platform/picture.h"
 #include "platform/scoped_handle.h"
@@ -166,9 +167,9 @@ LRESULT CALLBACK PictureBoxProc(HWND window, UINT message, WPARAM w, LPARAM l) {
         case WM_ERASEBKGND:
             return 1;
         case WM_PAINT: {
-            PAINTSTRUCT paint;
-            BeginPaint(window, &paint);
-            EndPaint(window, &paint);
+            {
+                const ScopedPaint validated(window);  // the worker draws; this only validates
+            }
             if (box && box->player) box->player->RequestRedraw();
             return 0;
         }
@@ -186,20 +187,10 @@ LRESULT CALLBACK PictureBoxProc(HWND window, UINT message, WPARAM w, LPARAM l) {
 
 HWND CreatePictureBox(HWND parent, RECT bounds, UINT id, std::span<const std::uint8_t> picture, COLORREF background,
                       MouseDownHandler left_button_down) {
-    static const bool registered = [] {
-        WNDCLASSEXW cls{};
-        cls.cbSize = sizeof cls;
-        cls.lpfnWndProc = PictureBoxProc;
-        cls.hInstance = GetModuleHandleW(nullptr);
-        cls.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-        cls.lpszClassName = kPictureBoxClass;
-        return RegisterClassExW(&cls) != 0;
-    }();
+    static const bool registered = RegisterControlClass(kPictureBoxClass, PictureBoxProc);
     (void)registered;
     PictureBoxCreation creation{picture, background, left_button_down};
-    return CreateWindowExW(0, kPictureBoxClass, L"", WS_CHILD | WS_VISIBLE, bounds.left, bounds.top,
-                           bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
-                           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), GetModuleHandleW(nullptr), &creation);
+    return CreateChildControl(parent, kPictureBoxClass, bounds, id, &creation);
 }
 
 }  // namespace pemrix::platform

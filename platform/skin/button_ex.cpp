@@ -1,8 +1,13 @@
+#include "platform/child_control.h"
 #include "platform/gdi_object.h"
 #include "platform/skin/kit.h"
 #include "platform/skin/kit_internal.h"
 
 namespace pemrix::skin {
+
+using platform::PointerOver;
+using platform::Repaint;
+
 namespace {
 
 struct ButtonState {
@@ -10,13 +15,6 @@ struct ButtonState {
     bool hot = false;      // pointer over it
     bool pressing = false;  // left button went down on it and is held
 };
-
-bool PointerOver(HWND window, LPARAM l) {
-    RECT client{};
-    GetClientRect(window, &client);
-    const POINT point{static_cast<short>(LOWORD(l)), static_cast<short>(HIWORD(l))};
-    return PtInRect(&client, point) != FALSE;
-}
 
 HBITMAP PictureFor(HWND window, const ButtonState& state) {
     const ButtonSkin& skin = state.skin;
@@ -44,11 +42,6 @@ void PaintButton(HWND window, HDC dc, const ButtonState& state) {
     StretchBlt(dc, 0, 0, client.right, client.bottom, source.get(), 0, 0, size.cx, size.cy, SRCCOPY);
 }
 
-void Repaint(HWND window) {
-    InvalidateRect(window, nullptr, FALSE);
-    UpdateWindow(window);
-}
-
 }  // namespace
 
 LRESULT CALLBACK ButtonExProc(HWND window, UINT message, WPARAM w, LPARAM l) {
@@ -68,10 +61,8 @@ LRESULT CALLBACK ButtonExProc(HWND window, UINT message, WPARAM w, LPARAM l) {
             case WM_ERASEBKGND:
                 return 1;
             case WM_PAINT: {
-                PAINTSTRUCT paint;
-                HDC dc = BeginPaint(window, &paint);
-                if (state) PaintButton(window, dc, *state);
-                EndPaint(window, &paint);
+                const platform::ScopedPaint paint(window);
+                if (state) PaintButton(window, paint.get(), *state);
                 return 0;
             }
             case WM_MOUSEMOVE: {
@@ -131,10 +122,7 @@ LRESULT CALLBACK ButtonExProc(HWND window, UINT message, WPARAM w, LPARAM l) {
 
 HWND CreateButtonEx(HWND parent, RECT bounds, UINT id, const ButtonSkin& skin) {
     RegisterKitClasses();
-    return CreateWindowExW(0, kButtonExClass, L"", WS_CHILD | WS_VISIBLE, bounds.left, bounds.top,
-                           bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
-                           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), GetModuleHandleW(nullptr),
-                           const_cast<ButtonSkin*>(&skin));
+    return platform::CreateChildControl(parent, kButtonExClass, bounds, id, const_cast<ButtonSkin*>(&skin));
 }
 
 }  // namespace pemrix::skin

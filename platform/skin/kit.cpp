@@ -1,12 +1,12 @@
 #include "platform/skin/kit.h"
 
+#include "platform/child_control.h"
 #include "platform/skin/kit_internal.h"
 
 namespace pemrix::skin {
 
 void RegisterKitClasses() {
     static const bool registered = [] {
-        const HINSTANCE instance = GetModuleHandleW(nullptr);
         const struct {
             const wchar_t* name;
             WNDPROC proc;
@@ -15,16 +15,7 @@ void RegisterKitClasses() {
             {kLabelExClass, LabelExProc},
             {kButtonExClass, ButtonExProc},
         };
-        for (const auto& c : classes) {
-            WNDCLASSEXW cls{};
-            cls.cbSize = sizeof cls;
-            cls.style = 0;
-            cls.lpfnWndProc = c.proc;
-            cls.hInstance = instance;
-            cls.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-            cls.lpszClassName = c.name;
-            RegisterClassExW(&cls);
-        }
+        for (const auto& c : classes) platform::RegisterControlClass(c.name, c.proc);
         return true;
     }();
     (void)registered;

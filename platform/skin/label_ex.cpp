@@ -102,10 +102,8 @@ LRESULT CALLBACK LabelExProc(HWND window, UINT message, WPARAM w, LPARAM l) {
                 // Presses fall through to the window under the label.
                 return HTTRANSPARENT;
             case WM_PAINT: {
-                PAINTSTRUCT paint;
-                HDC dc = BeginPaint(window, &paint);
-                if (const auto* state = StateOf<LabelState>(window)) PaintLabel(window, dc, *state);
-                EndPaint(window, &paint);
+                const platform::ScopedPaint paint(window);
+                if (const auto* state = StateOf<LabelState>(window)) PaintLabel(window, paint.get(), *state);
                 return 0;
             }
         }

@@ -34,10 +34,8 @@ LRESULT CALLBACK SkinnedWindowProc(HWND window, UINT message, WPARAM w, LPARAM l
             PaintFace(window, reinterpret_cast<HDC>(w), face);
             return 1;
         case WM_PAINT: {
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(window, &paint);
-            if (paint.fErase) PaintFace(window, dc, face);
-            EndPaint(window, &paint);
+            const platform::ScopedPaint paint(window);
+            if (paint.erase()) PaintFace(window, paint.get(), face);
             return 0;
         }
         case WM_NCDESTROY:
