@@ -62,7 +62,7 @@ struct WindowTemplate {
     COLORREF background = kButtonFace;
     const wchar_t* background_picture = nullptr;  // tiled
     bool escape_closes = true;
-    std::span<const ControlTemplate> controls;
+    std::span<const ControlTemplate> controls = {};
     EventHandler created = nullptr;
     EventHandler position_changed = nullptr;
     EventHandler size_changed = nullptr;
