@@ -77,6 +77,9 @@ class Session:
             shutil.rmtree(self.run_dir, ignore_errors=True)
         os.makedirs(self.run_dir, exist_ok=True)
         self.shots = len([f for f in os.listdir(self.run_dir) if f.startswith("shot")])
+        # The pointer starts away from where the windows will be: a check
+        # before this one may have left it over the install button.
+        xdotool("mousemove", 5, 5)
         env = dict(os.environ, PEMRIX_RUN_DIR=os.path.join(self.run_dir, "run"), **(extra_env or {}))
         self.log = open(os.path.join(self.run_dir, "installer.log"), "ab")
         self.proc = subprocess.Popen([args.wine_run, "--prefix", args.prefix, args.setup], env=env,
