@@ -397,23 +397,30 @@ CHECKS = {
 }
 
 
-def main():
+def run_check(checks, extra_options=(), finish=lambda: None):
+    """Parses the command line, runs the check it names; the exit status."""
     parser = argparse.ArgumentParser()
-    for option in ("--setup", "--probe", "--prefix", "--wine-run", "--resources", "--work"):
+    for option in ("--setup", "--probe", "--prefix", "--wine-run", "--resources", "--work", *extra_options):
         parser.add_argument(option, required=True)
-    parser.add_argument("check", choices=sorted(CHECKS))
+    parser.add_argument("check", choices=sorted(checks))
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
-        print("gui_acceptance: no DISPLAY; run under xvfb-run", file=sys.stderr)
+        print(f"{os.path.basename(sys.argv[0])}: no DISPLAY; run under xvfb-run", file=sys.stderr)
         return 1
     os.makedirs(args.work, exist_ok=True)
     try:
-        CHECKS[args.check](args)
+        checks[args.check](args)
     except Failure as failure:
         print(f"FAILED {args.check}: {failure}", file=sys.stderr)
         return 1
+    finally:
+        finish()
     print(f"passed {args.check}")
     return 0
+
+
+def main():
+    return run_check(CHECKS)
 
 
 if __name__ == "__main__":

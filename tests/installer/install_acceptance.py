@@ -7,7 +7,6 @@ product, all checked from Linux.
     install_acceptance.py --setup EXE --probe EXE --prefix DIR --wine-run PATH
                           --resources DIR --work DIR --listing FILE CHECK
 """
-import argparse
 import os
 import subprocess
 import sys
@@ -17,7 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell"))
 
 from gui_acceptance import (BUTTON, CLOSE_BUTTON, Failure, Session, button_shows, check,  # noqa: E402
-                            wait_until, xdotool)
+                            run_check, wait_until, xdotool)
 from check_shortcuts import header_values, lnkinfo_fields  # noqa: E402
 
 PROGRAM = "D:\\Pemrix\\Pemrix.exe"
@@ -207,24 +206,7 @@ CHECKS = {
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    for option in ("--setup", "--probe", "--prefix", "--wine-run", "--resources", "--work", "--listing"):
-        parser.add_argument(option, required=True)
-    parser.add_argument("check", choices=sorted(CHECKS))
-    args = parser.parse_args()
-    if not os.environ.get("DISPLAY"):
-        print("install_acceptance: no DISPLAY; run under xvfb-run", file=sys.stderr)
-        return 1
-    os.makedirs(args.work, exist_ok=True)
-    try:
-        CHECKS[args.check](args)
-    except Failure as failure:
-        print(f"FAILED {args.check}: {failure}", file=sys.stderr)
-        return 1
-    finally:
-        end_products()
-    print(f"passed {args.check}")
-    return 0
+    return run_check(CHECKS, extra_options=("--listing",), finish=end_products)
 
 
 if __name__ == "__main__":
