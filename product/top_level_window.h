@@ -18,19 +18,19 @@ struct TopLevelWindow {
 // Registers the window's class, shows the window with `create_param` as its
 // creation parameter and pumps messages until WM_QUIT. Returns the program's
 // exit code: 1 when the window cannot be made.
-inline int RunTopLevelWindow(HINSTANCE instance, int show, const TopLevelWindow& spec, void* create_param) {
+inline int RunTopLevelWindow(HINSTANCE instance, int show, const TopLevelWindow& window_info, void* create_param) {
     WNDCLASSEXA window_class{};
     window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = spec.procedure;
+    window_class.lpfnWndProc = window_info.procedure;
     window_class.hInstance = instance;
     window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
     window_class.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
     window_class.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-    window_class.lpszClassName = spec.class_name;
+    window_class.lpszClassName = window_info.class_name;
     if (RegisterClassExA(&window_class) == 0) return 1;
 
-    HWND window = CreateWindowExA(0, spec.class_name, spec.title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  spec.width, spec.height, nullptr, nullptr, instance, create_param);
+    HWND window = CreateWindowExA(0, window_info.class_name, window_info.title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  window_info.width, window_info.height, nullptr, nullptr, instance, create_param);
     if (window == nullptr) return 1;
     ShowWindow(window, show);
     UpdateWindow(window);
