@@ -13,31 +13,6 @@ namespace pemrix {
 
 namespace {
 
-// True when walking the parts of `name` (split at "\" and "/") with ".."
-// cancelling the nearest earlier part ever climbs above the start.
-bool ClimbsOut(std::string_view name) {
-    int depth = 0;
-    std::size_t part_start = 0;
-    std::size_t at = 0;
-    auto close_part = [&](std::size_t end) {
-        const std::string_view part = name.substr(part_start, end - part_start);
-        if (part.empty() || part == ".") return true;
-        if (part == "..") return --depth >= 0;
-        ++depth;
-        return true;
-    };
-    while (at < name.size()) {
-        const char c = name[at];
-        if (c == '\\' || c == '/') {
-            if (!close_part(at)) return true;
-            part_start = ++at;
-        } else {
-            at += static_cast<unsigned char>(c) >= 0x80 ? 2 : 1;
-        }
-    }
-    return !close_part(name.size());
-}
-
 // The parts of `name` between "\" and "/", found character by character.
 std::vector<std::string_view> NameParts(std::string_view name) {
     std::vector<std::string_view> parts;
@@ -54,6 +29,21 @@ std::vector<std::string_view> NameParts(std::string_view name) {
     }
     parts.push_back(name.substr(std::min(part_start, name.size())));
     return parts;
+}
+
+// True when walking the parts of `name` (split at "\" and "/") with ".."
+// cancelling the nearest earlier part ever climbs above the start.
+bool ClimbsOut(std::string_view name) {
+    int depth = 0;
+    for (std::string_view part : NameParts(name)) {
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (--depth < 0) return true;
+        } else {
+            ++depth;
+        }
+    }
+    return false;
 }
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
