@@ -24,7 +24,10 @@ struct LoadedWindow {
     std::vector<LoadedControl> controls;
     // Events of this window flow once its creation is over.
     bool created = false;
-    RECT last_rect{};
+    // The position and the size last reported, apart: one call that both
+    // moves and resizes a window reports each change once.
+    POINT last_position{};
+    SIZE last_size{};
 };
 
 // The loaded window of `source`, or null.

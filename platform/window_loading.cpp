@@ -95,12 +95,14 @@ LRESULT HandleMessage(HWND handle, UINT message, WPARAM w, LPARAM l) {
             // Raised for a new position or size only: a repeated report of
             // the same rectangle is no change.
             const RECT now = OuterRect(handle);
-            const RECT before = std::exchange(window->last_rect, now);
-            if (message == WM_MOVE && (now.left != before.left || now.top != before.top)) {
-                RaiseEvent(window->source->position_changed);
-            } else if (message == WM_SIZE && (now.right - now.left != before.right - before.left ||
-                                              now.bottom - now.top != before.bottom - before.top)) {
-                RaiseEvent(window->source->size_changed);
+            if (message == WM_MOVE) {
+                const POINT position{now.left, now.top};
+                const POINT before = std::exchange(window->last_position, position);
+                if (position.x != before.x || position.y != before.y) RaiseEvent(window->source->position_changed);
+            } else {
+                const SIZE size{now.right - now.left, now.bottom - now.top};
+                const SIZE before = std::exchange(window->last_size, size);
+                if (size.cx != before.cx || size.cy != before.cy) RaiseEvent(window->source->size_changed);
             }
             return 0;
         }
@@ -299,7 +301,9 @@ bool LoadWindow(const WindowTemplate& source, const WindowTemplate* owner) {
             if (!control.enabled) EnableWindow(control_handle, FALSE);
             window->controls.push_back(LoadedControl{&control, control_handle});
         }
-        window->last_rect = OuterRect(handle);
+        const RECT rect = OuterRect(handle);
+        window->last_position = POINT{rect.left, rect.top};
+        window->last_size = SIZE{rect.right - rect.left, rect.bottom - rect.top};
         window->created = true;
     }
 

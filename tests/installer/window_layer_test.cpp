@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <windows.h>
 
 #include <cstdint>
@@ -220,6 +222,19 @@ TEST_F(WindowLayer, MovesRaisePositionChangedOnlyForANewPosition) {
         EXPECT_EQ(top + c.dy, GetWindowProperty(kMain, Property::Top));
         EXPECT_EQ(c.raises ? std::vector<std::string>{"main moved"} : std::vector<std::string>{}, g_events);
     }
+}
+
+TEST_F(WindowLayer, OneCallThatMovesAndResizesRaisesBothEvents) {
+    ASSERT_TRUE(LoadWindow(kMain));
+    HWND main = HandleOf(kMain);
+    ASSERT_NE(nullptr, main);
+    RECT rect;
+    GetWindowRect(main, &rect);
+    g_events.clear();
+    SetWindowPos(main, nullptr, rect.left + 20, rect.top + 10, 480, 290, SWP_NOZORDER | SWP_NOACTIVATE);
+    std::vector<std::string> seen = g_events;
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ((std::vector<std::string>{"main moved", "main resized"}), seen);
 }
 
 TEST_F(WindowLayer, PropertiesOfAWindowThatIsNotLoadedReadZero) {
