@@ -120,6 +120,16 @@ def install_once(args, session, main, expect_product=True):
     return time.monotonic() - started if started else None
 
 
+def start_installing(session):
+    """Clicks the install button once the windows are up and waits until the
+    product has started, that is until the installer is in its wait; gives
+    MainWindow's rectangle."""
+    main = session.started()["main"]
+    session.click_install(main)
+    wait_until("the product to start", product_processes, timeout=60, interval=0.1)
+    return main
+
+
 # ------------------------------------------------------------------ checks
 def check_install(args):
     end_products()
@@ -167,9 +177,7 @@ def check_no_drive_d(args):
 def check_close_during_wait(args):
     end_products()
     with InstallSession(args, "close-during-wait") as s:
-        main = s.started()["main"]
-        s.click_install(main)
-        wait_until("the product to start", product_processes, timeout=60, interval=0.1)
+        main = start_installing(s)
         x, y, w, h = CLOSE_BUTTON
         xdotool("mousemove", main[0] + x + w // 2, main[1] + y + h // 2)
         xdotool("click", 1)
@@ -183,9 +191,7 @@ def check_close_during_wait(args):
 def check_second_click(args):
     end_products()
     with InstallSession(args, "second-click") as s:
-        main = s.started()["main"]
-        s.click_install(main)
-        wait_until("the product to start", product_processes, timeout=60, interval=0.1)
+        start_installing(s)
         for _ in range(3):
             xdotool("click", 1)
             time.sleep(0.2)
