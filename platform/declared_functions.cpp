@@ -1,8 +1,13 @@
 #include "platform/declared_functions.h"
 
+#include <dbghelp.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
 #include <string>
 
 #include "platform/fatal_error.h"
+#include "platform/system_library.h"
 
 namespace pemrix::platform {
 
@@ -28,16 +33,17 @@ Declaration g_table[] = {
 };
 static_assert(sizeof(g_table) / sizeof(g_table[0]) == static_cast<size_t>(DeclaredFunction::Count));
 
+// The bound address as a pointer of the function's own declared type.
 template <typename Fn>
-Fn Bound(DeclaredFunction function) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(BoundAddress(function)));
+Fn* Bound(DeclaredFunction function) {
+    return reinterpret_cast<Fn*>(reinterpret_cast<void*>(BoundAddress(function)));
 }
 
 }  // namespace
 
 FARPROC BindByName(const char* library, const char* name) {
     const char* file = library ? library : "shell32.dll";
-    HMODULE module = LoadLibraryA(file);
+    HMODULE module = LoadSystemLibrary(file);
     FARPROC address = module ? GetProcAddress(module, name) : nullptr;
     if (!address) {
         const std::string message = std::string("Cannot find the function ") + name + " in " + file + ".";
@@ -59,40 +65,39 @@ bool IsBound(DeclaredFunction function) {
 namespace declared {
 
 BOOL MakeSureDirectoryPathExists(PCSTR path) {
-    return Bound<BOOL(WINAPI*)(PCSTR)>(DeclaredFunction::MakeSureDirectoryPathExists)(path);
+    return Bound<decltype(::MakeSureDirectoryPathExists)>(DeclaredFunction::MakeSureDirectoryPathExists)(path);
 }
 LPSTR PathFindFileNameA(LPCSTR path) {
-    return Bound<LPSTR(WINAPI*)(LPCSTR)>(DeclaredFunction::PathFindFileNameA)(path);
+    return Bound<decltype(::PathFindFileNameA)>(DeclaredFunction::PathFindFileNameA)(path);
 }
 LPSTR PathFindExtensionA(LPCSTR path) {
-    return Bound<LPSTR(WINAPI*)(LPCSTR)>(DeclaredFunction::PathFindExtensionA)(path);
+    return Bound<decltype(::PathFindExtensionA)>(DeclaredFunction::PathFindExtensionA)(path);
 }
 BOOL SHGetSpecialFolderPathA(HWND owner, LPSTR path, int csidl, BOOL create) {
-    return Bound<BOOL(WINAPI*)(HWND, LPSTR, int, BOOL)>(DeclaredFunction::SHGetSpecialFolderPathA)(
+    return Bound<decltype(::SHGetSpecialFolderPathA)>(DeclaredFunction::SHGetSpecialFolderPathA)(
         owner, path, csidl, create);
 }
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
-    return Bound<UINT(WINAPI*)(LPSTR, UINT)>(DeclaredFunction::GetWindowsDirectoryA)(buffer, size);
+    return Bound<decltype(::GetWindowsDirectoryA)>(DeclaredFunction::GetWindowsDirectoryA)(buffer, size);
 }
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size) {
-    return Bound<UINT(WINAPI*)(LPSTR, UINT)>(DeclaredFunction::GetSystemDirectoryA)(buffer, size);
+    return Bound<decltype(::GetSystemDirectoryA)>(DeclaredFunction::GetSystemDirectoryA)(buffer, size);
 }
 DWORD GetTempPathA(DWORD size, LPSTR buffer) {
-    return Bound<DWORD(WINAPI*)(DWORD, LPSTR)>(DeclaredFunction::GetTempPathA)(size, buffer);
+    return Bound<decltype(::GetTempPathA)>(DeclaredFunction::GetTempPathA)(size, buffer);
 }
 int MultiByteToWideChar(UINT code_page, DWORD flags, LPCCH text, int text_length, LPWSTR out,
                         int out_capacity) {
-    return Bound<int(WINAPI*)(UINT, DWORD, LPCCH, int, LPWSTR, int)>(DeclaredFunction::MultiByteToWideChar)(
+    return Bound<decltype(::MultiByteToWideChar)>(DeclaredFunction::MultiByteToWideChar)(
         code_page, flags, text, text_length, out, out_capacity);
 }
 int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH text, int text_length, LPSTR out,
                         int out_capacity, LPCCH default_char, LPBOOL used_default) {
-    return Bound<int(WINAPI*)(UINT, DWORD, LPCWCH, int, LPSTR, int, LPCCH, LPBOOL)>(
-        DeclaredFunction::WideCharToMultiByte)(code_page, flags, text, text_length, out, out_capacity,
+    return Bound<decltype(::WideCharToMultiByte)>(DeclaredFunction::WideCharToMultiByte)(code_page, flags, text, text_length, out, out_capacity,
                                                default_char, used_default);
 }
 BOOL PathIsDirectoryA(LPCSTR path) {
-    return Bound<BOOL(WINAPI*)(LPCSTR)>(DeclaredFunction::PathIsDirectoryA)(path);
+    return Bound<decltype(::PathIsDirectoryA)>(DeclaredFunction::PathIsDirectoryA)(path);
 }
 
 }  // namespace declared

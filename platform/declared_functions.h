@@ -27,9 +27,15 @@ FARPROC BoundAddress(DeclaredFunction function);
 // True once `function` has been bound in this process.
 bool IsBound(DeclaredFunction function);
 
-// Binds `name` from `library` the way the table does; a failure is fatal.
-// The table uses it for each of its entries.
+// Binds `name` from the system library `library` the way the table does; a
+// failure is fatal. The table uses it for each of its entries.
 FARPROC BindByName(const char* library, const char* name);
+
+// The same, typed by the function's own declaration: pass decltype(Name).
+template <typename Fn>
+Fn* BindSystemFunction(const char* library, const char* name) {
+    return reinterpret_cast<Fn*>(reinterpret_cast<void*>(BindByName(library, name)));
+}
 
 namespace declared {
 

@@ -7,10 +7,39 @@
 #include <memory>
 #include <utility>
 
+#include "platform/declared_functions.h"
+
 namespace pemrix::platform {
 namespace {
 
-namespace gp = Gdiplus::DllExports;
+// GDI+ is bound on first use from the system folder, never found beside the
+// program. The first use is GdiplusSession's, on the GUI thread.
+struct GdiplusFunctions {
+    decltype(Gdiplus::GdiplusStartup)* GdiplusStartup;
+    decltype(Gdiplus::GdiplusShutdown)* GdiplusShutdown;
+    decltype(Gdiplus::DllExports::GdipCreateBitmapFromStream)* GdipCreateBitmapFromStream;
+    decltype(Gdiplus::DllExports::GdipCreateHBITMAPFromBitmap)* GdipCreateHBITMAPFromBitmap;
+    decltype(Gdiplus::DllExports::GdipDisposeImage)* GdipDisposeImage;
+    decltype(Gdiplus::DllExports::GdipGetPropertyItemSize)* GdipGetPropertyItemSize;
+    decltype(Gdiplus::DllExports::GdipGetPropertyItem)* GdipGetPropertyItem;
+    decltype(Gdiplus::DllExports::GdipImageGetFrameCount)* GdipImageGetFrameCount;
+    decltype(Gdiplus::DllExports::GdipImageSelectActiveFrame)* GdipImageSelectActiveFrame;
+};
+
+const GdiplusFunctions& Gdip() {
+#define PEMRIX_GDIPLUS(name) BindSystemFunction<decltype(Gdiplus::name)>("gdiplus.dll", #name)
+#define PEMRIX_GDIP(name) BindSystemFunction<decltype(Gdiplus::DllExports::name)>("gdiplus.dll", #name)
+    static const GdiplusFunctions functions{
+        PEMRIX_GDIPLUS(GdiplusStartup),          PEMRIX_GDIPLUS(GdiplusShutdown),
+        PEMRIX_GDIP(GdipCreateBitmapFromStream), PEMRIX_GDIP(GdipCreateHBITMAPFromBitmap),
+        PEMRIX_GDIP(GdipDisposeImage),           PEMRIX_GDIP(GdipGetPropertyItemSize),
+        PEMRIX_GDIP(GdipGetPropertyItem),        PEMRIX_GDIP(GdipImageGetFrameCount),
+        PEMRIX_GDIP(GdipImageSelectActiveFrame),
+    };
+#undef PEMRIX_GDIP
+#undef PEMRIX_GDIPLUS
+    return functions;
+}
 
 // FrameDimensionTime of GDI+.
 constexpr GUID kFrameDimensionTime = {0x6aedbd6d, 0x3fb5, 0x418a, {0x83, 0xa6, 0x7f, 0x45, 0x22, 0x9d, 0xc8, 0x72}};
@@ -36,7 +65,7 @@ public:
     ScopedImage(const ScopedImage&) = delete;
     ScopedImage& operator=(const ScopedImage&) = delete;
     ~ScopedImage() {
-        if (bitmap_) gp::GdipDisposeImage(bitmap_);
+        if (bitmap_) Gdip().GdipDisposeImage(bitmap_);
     }
     Gdiplus::GpBitmap** out() { return &bitmap_; }
     Gdiplus::GpBitmap* get() const { return bitmap_; }
@@ -65,12 +94,12 @@ ScopedStream StreamOver(std::span<const std::uint8_t> bytes) {
 
 bool Open(ScopedStream& stream, ScopedImage& image) {
     if (!stream.get()) return false;
-    return gp::GdipCreateBitmapFromStream(stream.get(), image.out()) == Gdiplus::Ok && image.get();
+    return Gdip().GdipCreateBitmapFromStream(stream.get(), image.out()) == Gdiplus::Ok && image.get();
 }
 
 ScopedBitmap CurrentFrame(const ScopedImage& image) {
     HBITMAP bitmap = nullptr;
-    if (gp::GdipCreateHBITMAPFromBitmap(image.get(), &bitmap, 0xFFFFFFFF) != Gdiplus::Ok) return {};
+    if (Gdip().GdipCreateHBITMAPFromBitmap(image.get(), &bitmap, 0xFFFFFFFF) != Gdiplus::Ok) return {};
     return ScopedBitmap(bitmap);
 }
 
@@ -78,10 +107,10 @@ std::vector<unsigned> FrameDelays(const ScopedImage& image, UINT frames) {
     std::vector<unsigned> delays(frames, 0);
     UINT size = 0;
     auto* gp_image = reinterpret_cast<Gdiplus::GpImage*>(image.get());
-    if (gp::GdipGetPropertyItemSize(gp_image, kPropertyTagFrameDelay, &size) != Gdiplus::Ok || size == 0) return delays;
+    if (Gdip().GdipGetPropertyItemSize(gp_image, kPropertyTagFrameDelay, &size) != Gdiplus::Ok || size == 0) return delays;
     std::vector<std::uint8_t> buffer(size);
     auto* item = reinterpret_cast<Gdiplus::PropertyItem*>(buffer.data());
-    if (gp::GdipGetPropertyItem(gp_image, kPropertyTagFrameDelay, size, item) != Gdiplus::Ok) return delays;
+    if (Gdip().GdipGetPropertyItem(gp_image, kPropertyTagFrameDelay, size, item) != Gdiplus::Ok) return delays;
     // One little-endian 32-bit value per frame, in hundredths of a second.
     const auto* values = static_cast<const std::uint8_t*>(item->value);
     const std::size_t count = item->length / 4;
@@ -98,11 +127,11 @@ std::vector<unsigned> FrameDelays(const ScopedImage& image, UINT frames) {
 GdiplusSession::GdiplusSession() {
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
-    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok) token_ = token;
+    if (Gdip().GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok) token_ = token;
 }
 
 GdiplusSession::~GdiplusSession() {
-    if (token_) Gdiplus::GdiplusShutdown(token_);
+    if (token_) Gdip().GdiplusShutdown(token_);
 }
 
 std::span<const std::uint8_t> ResourceBytes(const wchar_t* name) {
@@ -135,7 +164,7 @@ AnimatedPicture::AnimatedPicture(std::span<const std::uint8_t> bytes) {
     if (!Open(decoder->stream, decoder->image)) return;
     auto* gp_image = reinterpret_cast<Gdiplus::GpImage*>(decoder->image.get());
     UINT count = 0;
-    if (gp::GdipImageGetFrameCount(gp_image, &kFrameDimensionTime, &count) != Gdiplus::Ok || count == 0) count = 1;
+    if (Gdip().GdipImageGetFrameCount(gp_image, &kFrameDimensionTime, &count) != Gdiplus::Ok || count == 0) count = 1;
     delays_ = FrameDelays(decoder->image, count);
     decoder->several_frames = count > 1;
     decoder_ = decoder.release();
@@ -149,7 +178,7 @@ ScopedBitmap AnimatedPicture::Frame(std::size_t frame) {
     if (!decoder_ || frame >= delays_.size()) return {};
     auto* gp_image = reinterpret_cast<Gdiplus::GpImage*>(decoder_->image.get());
     if (decoder_->several_frames &&
-        gp::GdipImageSelectActiveFrame(gp_image, &kFrameDimensionTime, static_cast<UINT>(frame)) != Gdiplus::Ok)
+        Gdip().GdipImageSelectActiveFrame(gp_image, &kFrameDimensionTime, static_cast<UINT>(frame)) != Gdiplus::Ok)
         return {};
     return CurrentFrame(decoder_->image);
 }

@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "platform/declared_functions.h"
 #include "platform/gdi_object.h"
 #include "platform/skin/kit.h"
 #include "platform/skin/kit_internal.h"
@@ -9,6 +10,22 @@ namespace pemrix::skin {
 namespace {
 
 constexpr UINT_PTR kSubclassId = 0x50454D;
+
+// The common controls' window subclassing, bound from the system folder.
+struct Subclassing {
+    decltype(::SetWindowSubclass)* SetWindowSubclass;
+    decltype(::RemoveWindowSubclass)* RemoveWindowSubclass;
+    decltype(::DefSubclassProc)* DefSubclassProc;
+};
+
+const Subclassing& Comctl32() {
+    static const Subclassing functions{
+        platform::BindSystemFunction<decltype(::SetWindowSubclass)>("comctl32.dll", "SetWindowSubclass"),
+        platform::BindSystemFunction<decltype(::RemoveWindowSubclass)>("comctl32.dll", "RemoveWindowSubclass"),
+        platform::BindSystemFunction<decltype(::DefSubclassProc)>("comctl32.dll", "DefSubclassProc"),
+    };
+    return functions;
+}
 
 void PaintFace(HWND window, HDC dc, HBITMAP face) {
     RECT client{};
@@ -39,10 +56,10 @@ LRESULT CALLBACK SkinnedWindowProc(HWND window, UINT message, WPARAM w, LPARAM l
             return 0;
         }
         case WM_NCDESTROY:
-            RemoveWindowSubclass(window, SkinnedWindowProc, kSubclassId);
+            Comctl32().RemoveWindowSubclass(window, SkinnedWindowProc, kSubclassId);
             break;
     }
-    return DefSubclassProc(window, message, w, l);
+    return Comctl32().DefSubclassProc(window, message, w, l);
 }
 
 }  // namespace
@@ -69,7 +86,7 @@ HWND CreateWindowExSkin(HWND window, RECT bounds, UINT id, const WindowSkin& ski
     const LONG_PTR ex_style = GetWindowLongPtrW(window, GWL_EXSTYLE);
     SetWindowLongPtrW(window, GWL_EXSTYLE,
                       ex_style & ~(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
-    SetWindowSubclass(window, SkinnedWindowProc, kSubclassId, reinterpret_cast<DWORD_PTR>(skin.face));
+    Comctl32().SetWindowSubclass(window, SkinnedWindowProc, kSubclassId, reinterpret_cast<DWORD_PTR>(skin.face));
     // The skinned window keeps its outer size: all of it is now client area.
     SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);

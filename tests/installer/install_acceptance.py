@@ -5,9 +5,11 @@ drive D:, the desktop shortcut (read back with lnkinfo) and the started
 product, all checked from Linux.
 
     install_acceptance.py --setup EXE --probe EXE --prefix DIR --wine-run PATH
-                          --resources DIR --work DIR --listing FILE CHECK
+                          --resources DIR --work DIR --listing FILE --marker-dll DLL CHECK
 """
+import argparse
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -26,8 +28,11 @@ class InstallSession(Session):
     """A run of the installer in a run folder that may outlive it: a second
     session in the same folder installs over the first."""
 
-    def __init__(self, args, name, fresh=True, drive_d=True):
-        super().__init__(args, name, fresh=fresh, extra_env=None if drive_d else {"PEMRIX_DRIVE_D": "none"})
+    def __init__(self, args, name, fresh=True, drive_d=True, extra_env=None):
+        env = dict(extra_env or {})
+        if not drive_d:
+            env["PEMRIX_DRIVE_D"] = "none"
+        super().__init__(args, name, fresh=fresh, extra_env=env)
 
     @property
     def d_dir(self):
@@ -202,17 +207,48 @@ def check_second_click(args):
         end_products()
 
 
+# Libraries that are not among Windows' KnownDLLs and that the installer or
+# Wine's own libraries load: a file of that name beside a downloaded program
+# is found first unless the program restricts the search.
+PLANTED = ("COMCTL32.dll", "gdiplus.dll", "uxtheme.dll", "dbghelp.dll", "dwmapi.dll")
+
+
+def check_planted_dlls(args):
+    """Marker DLLs (each leaves NAME.loaded beside itself when loaded) sit
+    beside a copy of the installer, and Wine prefers a native file for their
+    names as Windows does: the installer loads none of them and installs."""
+    end_products()
+    folder = os.path.join(args.work, "planted-dlls", "downloads")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    setup = os.path.join(folder, "PemrixSetup.exe")
+    shutil.copyfile(args.setup, setup)
+    for name in PLANTED:
+        shutil.copyfile(args.marker_dll, os.path.join(folder, name))
+    overrides = ",".join(os.path.splitext(name)[0].lower() for name in PLANTED)
+    env = {"WINEDLLOVERRIDES": f"mscoree,mshtml=;winemenubuilder.exe=d;{overrides}=n,b"}
+    copy = argparse.Namespace(**{**vars(args), "setup": setup})
+    with InstallSession(copy, "planted-dlls", fresh=False, extra_env=env) as s:
+        install_once(args, s, s.started()["main"])
+        check_installed_tree(args, s.d_dir)
+        check_shortcut(s.desktop)
+    loaded = sorted(name for name in os.listdir(folder) if name.endswith(".loaded"))
+    check(loaded == [], f"libraries beside the installer were loaded: {loaded}")
+    end_products()
+
+
 CHECKS = {
     "install": check_install,
     "reinstall": check_reinstall,
     "no-drive-d": check_no_drive_d,
     "close-during-wait": check_close_during_wait,
     "second-click": check_second_click,
+    "planted-dlls": check_planted_dlls,
 }
 
 
 def main():
-    return run_check(CHECKS, extra_options=("--listing",), finish=end_products)
+    return run_check(CHECKS, extra_options=("--listing", "--marker-dll"), finish=end_products)
 
 
 if __name__ == "__main__":
