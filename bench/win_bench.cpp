@@ -25,7 +25,7 @@
 #include "bench/median_timer.h"
 #include "package/entry_name.h"
 #include "package/file_package.h"
-#include "platform/scoped_handle.h"
+#include "win/scoped_handle.h"
 
 namespace pemrix::bench {
 
@@ -80,7 +80,7 @@ bool WritePlainly(const std::vector<std::string>& folders, const std::vector<Tar
     for (const std::string& folder : folders) CreateDirectoryA(folder.c_str(), nullptr);
     bool ok = true;
     for (const TargetFile& file : files) {
-        platform::ScopedHandle handle(CreateFileA(file.path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        win::ScopedHandle handle(CreateFileA(file.path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                                   FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!handle.valid()) {
             ok = false;

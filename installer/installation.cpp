@@ -7,9 +7,9 @@
 
 #include "installer/main_window.h"
 #include "package/file_package.h"
-#include "platform/program_end.h"
-#include "platform/timed_wait.h"
-#include "platform/window_properties.h"
+#include "gui/program_end.h"
+#include "gui/timed_wait.h"
+#include "gui/window_properties.h"
 #include "product/carried_package.h"
 #include "shell/desktop_shortcut.h"
 #include "shell/shell_paths.h"
@@ -33,7 +33,7 @@ void OnInstallButtonClicked() {
     FilePackage package;
 
     // Before anything processes messages, so no second run can start.
-    platform::MakeControlDisabled(MainWindow, "图形按钮1", true);
+    gui::MakeControlDisabled(MainWindow, "图形按钮1", true);
 
     package.LoadFromBytes(CarriedPackage());
     shell::EnsureFolderExists(kInstallFolder);
@@ -46,8 +46,8 @@ void OnInstallButtonClicked() {
     // the folder of the installer's own program file.
     ShellExecuteA(nullptr, "open", kProgramPath, nullptr, "", SW_SHOWNORMAL);
 
-    platform::WaitProcessingMessages(2000);
-    platform::EndProgram(0);
+    gui::WaitProcessingMessages(2000);
+    gui::EndProgram(0);
 }
 
 }  // namespace pemrix::installer

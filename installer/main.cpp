@@ -1,8 +1,8 @@
 #include <windows.h>
 
 #include "installer/program_start.h"
-#include "platform/platform_start.h"
-#include "platform/system_library.h"
+#include "gui/platform_start.h"
+#include "win/system_library.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ namespace {
 // start-up and every constructor: nothing can load a library before the
 // search is restricted to the system folder.
 void NTAPI RestrictLibrarySearchOnAttach(PVOID, DWORD reason, PVOID) {
-    if (reason == DLL_PROCESS_ATTACH) pemrix::platform::RestrictLibrarySearchToSystemFolder();
+    if (reason == DLL_PROCESS_ATTACH) pemrix::win::RestrictLibrarySearchToSystemFolder();
 }
 
 }  // namespace
@@ -22,6 +22,6 @@ extern "C" __attribute__((section(".CRT$XLB"), used)) const PIMAGE_TLS_CALLBACK 
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const int exit_code = pemrix::installer::ProgramStart();
-    pemrix::platform::ShutDownPlatform();
+    pemrix::gui::ShutDownPlatform();
     return exit_code;
 }

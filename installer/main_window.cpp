@@ -4,14 +4,14 @@
 
 #include "installer/installation.h"
 #include "installer/title_bar_window.h"
-#include "platform/window_loading.h"
-#include "platform/window_properties.h"
+#include "gui/window_loading.h"
+#include "gui/window_properties.h"
 
 namespace pemrix::installer {
 namespace {
 
-using platform::ControlKind;
-using platform::ControlTemplate;
+using gui::ControlKind;
+using gui::ControlTemplate;
 
 const ControlTemplate kMainWindowControls[] = {
     {.name = "图形按钮1",
@@ -28,13 +28,13 @@ const ControlTemplate kMainWindowControls[] = {
 
 }  // namespace
 
-const platform::WindowTemplate MainWindow = {
+const gui::WindowTemplate MainWindow = {
     .name = "MainWindow",
     .left = 50, .top = 50, .width = 500, .height = 300,
     .visible_at_load = false,
-    .border = platform::BorderStyle::None,
+    .border = gui::BorderStyle::None,
     .caption = L"",
-    .start_position = platform::StartPosition::CenterScreen,
+    .start_position = gui::StartPosition::CenterScreen,
     .show_in_taskbar = true,
     .always_on_top = false,
     .drag_anywhere = true,
@@ -47,19 +47,19 @@ const platform::WindowTemplate MainWindow = {
 };
 
 void OnMainWindowCreated() {
-    platform::LoadWindow(TitleBarWindow, &MainWindow);
+    gui::LoadWindow(TitleBarWindow, &MainWindow);
 }
 
 void OnMainWindowMoved() {
     // The strip may have been closed alone; then there is nothing to move.
-    if (!platform::IsLoaded(TitleBarWindow)) return;
-    const std::int32_t left = platform::GetWindowProperty(MainWindow, platform::Property::Left);
-    const std::int32_t top = platform::GetWindowProperty(MainWindow, platform::Property::Top);
-    platform::MoveWindowTo(TitleBarWindow, left, top);
+    if (!gui::IsLoaded(TitleBarWindow)) return;
+    const std::int32_t left = gui::GetWindowProperty(MainWindow, gui::Property::Left);
+    const std::int32_t top = gui::GetWindowProperty(MainWindow, gui::Property::Top);
+    gui::MoveWindowTo(TitleBarWindow, left, top);
 }
 
 void OnPictureBoxMouseDown(std::int32_t, std::int32_t, std::int32_t) {
-    platform::SendWindowMessage(MainWindow, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    gui::SendWindowMessage(MainWindow, WM_NCLBUTTONDOWN, HTCAPTION, 0);
 }
 
 }  // namespace pemrix::installer

@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#include "platform/window_template.h"
+#include "gui/window_template.h"
 
 namespace pemrix::installer {
 
 // The borderless start-up window: the animated picture and the install
 // button, dragged by a press anywhere but on the button.
-extern const platform::WindowTemplate MainWindow;
+extern const gui::WindowTemplate MainWindow;
 
 void OnMainWindowCreated();
 void OnMainWindowMoved();

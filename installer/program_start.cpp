@@ -2,17 +2,17 @@
 
 #include "installer/main_window.h"
 #include "installer/title_bar_window.h"
-#include "platform/message_loop.h"
-#include "platform/platform_start.h"
-#include "platform/window_loading.h"
+#include "gui/message_loop.h"
+#include "gui/platform_start.h"
+#include "gui/window_loading.h"
 
 namespace pemrix::installer {
 
 std::int32_t ProgramStart() {
-    static const platform::WindowTemplate* const templates[] = {&MainWindow, &TitleBarWindow};
-    platform::StartPlatform(templates);
-    platform::LoadStartupWindow(MainWindow);
-    if (platform::AnyWindowLoaded()) platform::RunMessageLoop();
+    static const gui::WindowTemplate* const templates[] = {&MainWindow, &TitleBarWindow};
+    gui::StartPlatform(templates);
+    gui::LoadStartupWindow(MainWindow);
+    if (gui::AnyWindowLoaded()) gui::RunMessageLoop();
     return 0;
 }
 

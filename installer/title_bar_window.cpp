@@ -1,14 +1,14 @@
 #include "installer/title_bar_window.h"
 
 #include "installer/main_window.h"
-#include "platform/program_end.h"
-#include "platform/window_properties.h"
+#include "gui/program_end.h"
+#include "gui/window_properties.h"
 
 namespace pemrix::installer {
 namespace {
 
-using platform::ControlKind;
-using platform::ControlTemplate;
+using gui::ControlKind;
+using gui::ControlTemplate;
 
 // The kit controls' look beyond their geometry is the kit's own.
 const ControlTemplate kTitleBarControls[] = {
@@ -29,7 +29,7 @@ const ControlTemplate kTitleBarControls[] = {
 }  // namespace
 
 // Every setting the template leaves out is the platform's default.
-const platform::WindowTemplate TitleBarWindow = {
+const gui::WindowTemplate TitleBarWindow = {
     .name = "TitleBarWindow",
     .left = 50, .top = 50, .width = 500, .height = 27,
     .controls = kTitleBarControls,
@@ -37,13 +37,13 @@ const platform::WindowTemplate TitleBarWindow = {
 };
 
 void OnTitleBarCreated() {
-    platform::SetLabelText(TitleBarWindow, "标签EX1", "v1.1");
-    platform::MakeVisible(MainWindow);
-    platform::MakeVisible(TitleBarWindow);
+    gui::SetLabelText(TitleBarWindow, "标签EX1", "v1.1");
+    gui::MakeVisible(MainWindow);
+    gui::MakeVisible(TitleBarWindow);
 }
 
 void OnCloseButtonClicked() {
-    platform::EndProgram(0);
+    gui::EndProgram(0);
 }
 
 }  // namespace pemrix::installer

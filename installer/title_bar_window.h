@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/window_template.h"
+#include "gui/window_template.h"
 
 namespace pemrix::installer {
 
 // The skinned strip over MainWindow's top rows: version label and close
 // button.
-extern const platform::WindowTemplate TitleBarWindow;
+extern const gui::WindowTemplate TitleBarWindow;
 
 void OnTitleBarCreated();
 void OnCloseButtonClicked();

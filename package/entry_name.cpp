@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/declared_functions.h"
+#include "win/declared_functions.h"
 
 namespace pemrix {
 
@@ -13,7 +13,7 @@ constexpr UINT kGbk = 936;
 }
 
 Bytes TextToEntryName(const char* text) {
-    namespace declared = platform::declared;
+    namespace declared = win::declared;
     const int units = declared::MultiByteToWideChar(kGbk, 0, text, -1, nullptr, 0);
     if (units <= 0) return {};
     std::vector<wchar_t> buffer(static_cast<std::size_t>(units), L'\0');
@@ -28,7 +28,7 @@ Bytes TextToEntryName(const char* text) {
 }
 
 std::string EntryNameToText(const Bytes& name) {
-    namespace declared = platform::declared;
+    namespace declared = win::declared;
     // Whole units up to the first zero unit; a name without one is taken as
     // if a zero unit followed its last whole unit.
     std::vector<wchar_t> units;

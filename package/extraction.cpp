@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "package/file_package.h"
-#include "platform/ansi_text.h"
-#include "platform/declared_functions.h"
-#include "platform/file_io.h"
+#include "win/ansi_text.h"
+#include "win/declared_functions.h"
+#include "win/file_io.h"
 
 #include <windows.h>
 
@@ -79,7 +79,7 @@ bool HasReservedDevicePart(std::string_view name) {
 // whose full path, ending in "\", is `folder_prefix`.
 bool ResolvesInside(const std::string& path, const std::string& folder_prefix) {
     if (folder_prefix.empty()) return false;
-    const std::string full = platform::FullPath(path);
+    const std::string full = win::FullPath(path);
     return full.size() > folder_prefix.size() && full.compare(0, folder_prefix.size(), folder_prefix) == 0;
 }
 
@@ -90,9 +90,9 @@ bool FilePackage::ExtractAll(const std::string& folder, std::int32_t* index, std
     // An entry is written only where Windows itself would put it below the
     // folder: the path is checked as the file system will see it, after
     // Windows has resolved its ".." parts and trimmed its dots and spaces.
-    std::string folder_prefix = platform::FullPath(folder);
+    std::string folder_prefix = win::FullPath(folder);
     const auto ends_in_separator = [&] {
-        return platform::FindLastChar(folder_prefix, '\\') == static_cast<std::int32_t>(folder_prefix.size());
+        return win::FindLastChar(folder_prefix, '\\') == static_cast<std::int32_t>(folder_prefix.size());
     };
     if (!folder_prefix.empty() && !ends_in_separator()) folder_prefix += '\\';
     const std::int32_t count = GetCount();
@@ -110,20 +110,20 @@ bool FilePackage::ExtractAll(const std::string& folder, std::int32_t* index, std
 }
 
 bool FilePackage::WriteFileCreatingFolders(const std::string& path, std::span<const std::uint8_t> data) const {
-    const std::int32_t last = platform::FindLastChar(path, '\\');
+    const std::int32_t last = win::FindLastChar(path, '\\');
     const std::string parent = last > 1 ? path.substr(0, static_cast<std::size_t>(last - 1)) : std::string();
-    if (parent.empty() || !platform::declared::PathIsDirectoryA(parent.c_str())) {
+    if (parent.empty() || !win::declared::PathIsDirectoryA(parent.c_str())) {
         // Every level from the first one after a drive prefix such as "D:\"
         // down to the parent; levels that exist simply fail.
         for (std::int32_t from = 4;;) {
-            const std::int32_t at = platform::FindText(path, "\\", from);
+            const std::int32_t at = win::FindText(path, "\\", from);
             if (at < 0) break;
             const std::string level = path.substr(0, static_cast<std::size_t>(at - 1));
             CreateDirectoryA(level.c_str(), nullptr);
             from = at + 1;
         }
     }
-    return platform::WriteWholeFile(path, data);
+    return win::WriteWholeFile(path, data);
 }
 
 }  // namespace pemrix

@@ -5,12 +5,12 @@
 #include "package/format.h"
 #include "package/reader.h"
 #include "package/writer.h"
-#include "platform/file_io.h"
-#include "platform/message_processing.h"
+#include "win/file_io.h"
+#include "win/message_processing.h"
 
 namespace pemrix {
 
-FilePackage::FilePackage() : FilePackage(platform::ProcessPendingMessages) {}
+FilePackage::FilePackage() : FilePackage(win::ProcessPendingMessages) {}
 
 FilePackage::FilePackage(MessagePump pump) : pump_(std::move(pump)) {}
 
@@ -26,7 +26,7 @@ std::unique_ptr<FilePackage> FilePackage::Clone() const {
 
 bool FilePackage::LoadFromFile(const std::string& path) {
     Clear();
-    const Bytes bytes = platform::ReadWholeFile(path);
+    const Bytes bytes = win::ReadWholeFile(path);
     ParseBytes(bytes);
     return true;
 }

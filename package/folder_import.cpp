@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "platform/directory_search.h"
-#include "platform/file_io.h"
+#include "win/directory_search.h"
+#include "win/file_io.h"
 
 #include <windows.h>
 
@@ -24,7 +24,7 @@ bool FilePackage::ImportFolderLevel(std::string& folder, std::string* name, cons
     const std::string below = path.starts_with(root) ? path.substr(root.size()) : path;
     const std::string pattern = path + "*.*";
 
-    platform::DirectorySearch search;
+    win::DirectorySearch search;
     for (std::string sub = search.Start(pattern, FILE_ATTRIBUTE_DIRECTORY); !sub.empty();) {
         if (sub != "." && sub != "..") {
             std::string sub_folder = path + sub;
@@ -37,7 +37,7 @@ bool FilePackage::ImportFolderLevel(std::string& folder, std::string* name, cons
         const std::string entry_name = below + file;
         if (name) *name = entry_name;
         {
-            const Bytes data = platform::ReadWholeFile(path + file);
+            const Bytes data = win::ReadWholeFile(path + file);
             // Refuses empty data: empty, unreadable and locked files add nothing.
             AddEntry(std::nullopt, entry_name, data);
         }

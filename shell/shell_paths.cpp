@@ -2,11 +2,11 @@
 
 #include <windows.h>
 
-#include "platform/declared_functions.h"
+#include "win/declared_functions.h"
 
 namespace pemrix::shell {
 
-namespace declared = platform::declared;
+namespace declared = win::declared;
 
 namespace {
 

@@ -6,26 +6,26 @@
 
 #include "installer/main_window.h"
 #include "installer/title_bar_window.h"
-#include "platform/platform_start.h"
-#include "platform/window_loading.h"
-#include "platform/window_properties.h"
+#include "gui/platform_start.h"
+#include "gui/window_loading.h"
+#include "gui/window_properties.h"
 
 namespace pemrix::installer {
 namespace {
 
-using platform::Property;
+using gui::Property;
 
 class StartUp : public ::testing::Test {
 protected:
     void SetUp() override {
-        static const platform::WindowTemplate* const templates[] = {&MainWindow, &TitleBarWindow};
-        platform::StartPlatform(templates);
+        static const gui::WindowTemplate* const templates[] = {&MainWindow, &TitleBarWindow};
+        gui::StartPlatform(templates);
     }
     void TearDown() override {
-        platform::DestroyLoadedWindows();
+        gui::DestroyLoadedWindows();
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        platform::ShutDownPlatform();
+        gui::ShutDownPlatform();
     }
 };
 
@@ -33,20 +33,20 @@ protected:
 // is done when the load of MainWindow returns, before any message is
 // processed.
 TEST_F(StartUp, LoadOfMainWindowLeavesBothShownWithTheStripOnItsCorner) {
-    platform::LoadStartupWindow(MainWindow);
+    gui::LoadStartupWindow(MainWindow);
     const std::int32_t left = (GetSystemMetrics(SM_CXSCREEN) - 500) / 2;
     const std::int32_t top = (GetSystemMetrics(SM_CYSCREEN) - 300) / 2;
     struct Case {
         const char* window;
-        const platform::WindowTemplate* source;
+        const gui::WindowTemplate* source;
     };
     const Case cases[] = {{"MainWindow", &MainWindow}, {"TitleBarWindow", &TitleBarWindow}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
-        ASSERT_TRUE(platform::IsLoaded(*c.source));
-        EXPECT_EQ(left, platform::GetWindowProperty(*c.source, Property::Left));
-        EXPECT_EQ(top, platform::GetWindowProperty(*c.source, Property::Top));
-        EXPECT_EQ(1, platform::GetWindowProperty(*c.source, Property::Visible));
+        ASSERT_TRUE(gui::IsLoaded(*c.source));
+        EXPECT_EQ(left, gui::GetWindowProperty(*c.source, Property::Left));
+        EXPECT_EQ(top, gui::GetWindowProperty(*c.source, Property::Top));
+        EXPECT_EQ(1, gui::GetWindowProperty(*c.source, Property::Visible));
     }
     HWND strip = GetForegroundWindow();
     RECT rect{};
@@ -62,23 +62,23 @@ TEST_F(StartUp, LoadOfMainWindowLeavesBothShownWithTheStripOnItsCorner) {
 }
 
 TEST_F(StartUp, StripFollowsEveryMoveAndIsLeftAloneOnceClosed) {
-    platform::LoadStartupWindow(MainWindow);
+    gui::LoadStartupWindow(MainWindow);
     struct Case {
         std::int32_t left, top;
     };
     const Case cases[] = {{100, 80}, {-20, 400}, {1200, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.left << "," << c.top);
-        platform::MoveWindowTo(MainWindow, c.left, c.top);
-        EXPECT_EQ(c.left, platform::GetWindowProperty(TitleBarWindow, Property::Left));
-        EXPECT_EQ(c.top, platform::GetWindowProperty(TitleBarWindow, Property::Top));
+        gui::MoveWindowTo(MainWindow, c.left, c.top);
+        EXPECT_EQ(c.left, gui::GetWindowProperty(TitleBarWindow, Property::Left));
+        EXPECT_EQ(c.top, gui::GetWindowProperty(TitleBarWindow, Property::Top));
     }
     // Esc closes the strip alone; moves of MainWindow then go on without it.
     SendMessageW(GetForegroundWindow(), WM_KEYDOWN, VK_ESCAPE, 0);
-    EXPECT_FALSE(platform::IsLoaded(TitleBarWindow));
-    platform::MoveWindowTo(MainWindow, 300, 200);
-    EXPECT_EQ(300, platform::GetWindowProperty(MainWindow, Property::Left));
-    EXPECT_TRUE(platform::IsLoaded(MainWindow));
+    EXPECT_FALSE(gui::IsLoaded(TitleBarWindow));
+    gui::MoveWindowTo(MainWindow, 300, 200);
+    EXPECT_EQ(300, gui::GetWindowProperty(MainWindow, Property::Left));
+    EXPECT_TRUE(gui::IsLoaded(MainWindow));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "package/file_package.h"
-#include "platform/directory_search.h"
+#include "win/directory_search.h"
 #include "tests/support/package_bytes.h"
 #include "tests/support/win_files.h"
 
@@ -404,7 +404,7 @@ TEST_F(FolderImport, DirectorySearchFilters) {
 
     // Every name of one search with the same filter in each call.
     auto all = [](std::optional<std::uint32_t> mask) {
-        platform::DirectorySearch search;
+        win::DirectorySearch search;
         std::vector<std::string> names;
         for (std::string name = search.Start("D:\\ds\\*.*", mask); !name.empty(); name = search.Next(mask)) {
             names.push_back(name);
@@ -419,7 +419,7 @@ TEST_F(FolderImport, DirectorySearchFilters) {
         EXPECT_EQ((std::vector<std::string>{"h.txt"}), all(FILE_ATTRIBUTE_HIDDEN));
     }
 
-    platform::DirectorySearch search;
+    win::DirectorySearch search;
     EXPECT_EQ("", search.Next());
     EXPECT_EQ("", search.Start("D:\\none\\*.*", FILE_ATTRIBUTE_DIRECTORY));
     EXPECT_FALSE(search.IsOpen());
@@ -429,7 +429,7 @@ TEST_F(FolderImport, DirectorySearchFilters) {
     const std::string first = search.Start("D:\\ds\\*.*");
     EXPECT_TRUE(search.IsOpen());
     EXPECT_EQ(first, search.Start("D:\\ds\\*.*"));
-    platform::DirectorySearch moved = std::move(search);
+    win::DirectorySearch moved = std::move(search);
     EXPECT_FALSE(search.IsOpen());
     const std::string second = moved.Next();
     EXPECT_NE(first, second);

@@ -14,7 +14,7 @@
 
 #include "package/file_package.h"
 #include "package/writer.h"
-#include "platform/file_io.h"
+#include "win/file_io.h"
 #include "tests/support/package_bytes.h"
 #include "tests/support/win_files.h"
 
@@ -46,11 +46,11 @@ public:
     explicit FaultyWrite(const WriteFault& fault) {
         fault_ = fault;
         calls_ = 0;
-        previous_ = platform::ReplaceFileWriteFunction(&Write);
+        previous_ = win::ReplaceFileWriteFunction(&Write);
     }
     FaultyWrite(const FaultyWrite&) = delete;
     FaultyWrite& operator=(const FaultyWrite&) = delete;
-    ~FaultyWrite() { platform::ReplaceFileWriteFunction(previous_); }
+    ~FaultyWrite() { win::ReplaceFileWriteFunction(previous_); }
 
     static int calls() { return calls_; }
 
@@ -59,13 +59,13 @@ private:
         ++calls_;
         written = 0;
         const std::uint32_t part = std::min(size, fault_.pass);
-        if (part > 0 && !platform::WriteToFile(file, data, part, written)) return false;
+        if (part > 0 && !win::WriteToFile(file, data, part, written)) return false;
         return fault_.report_ok;
     }
 
     static inline WriteFault fault_{};
     static inline int calls_ = 0;
-    platform::FileWriteFunction previous_;
+    win::FileWriteFunction previous_;
 };
 
 const WriteFault kFaults[] = {
@@ -104,7 +104,7 @@ TEST_F(SafeWrite, WritesCreatesAndReplacesLeavingNoOtherFile) {
         if (c.before) {
             ASSERT_TRUE(PutFile(path, c.before));
         }
-        EXPECT_TRUE(platform::WriteWholeFile(path, Data(c.data)));
+        EXPECT_TRUE(win::WriteWholeFile(path, Data(c.data)));
         EXPECT_TRUE(IsFile(path));
         EXPECT_EQ(Data(c.data), FileBytes(path));
         EXPECT_EQ(std::vector<std::string>{"target.bin"}, ListTree(kFolder)) << Join(ListTree(kFolder));
@@ -119,7 +119,7 @@ TEST_F(SafeWrite, AFailedWriteKeepsTheOldFileAndRemovesTheNewOne) {
         ASSERT_TRUE(PutFile(path, "previous content"));
         {
             FaultyWrite faulty(fault);
-            EXPECT_FALSE(platform::WriteWholeFile(path, data));
+            EXPECT_FALSE(win::WriteWholeFile(path, data));
             EXPECT_EQ(1, FaultyWrite::calls()) << "the data goes in one write";
         }
         EXPECT_EQ(Data("previous content"), FileBytes(path));
@@ -129,7 +129,7 @@ TEST_F(SafeWrite, AFailedWriteKeepsTheOldFileAndRemovesTheNewOne) {
         DeleteFileA(path.c_str());
         {
             FaultyWrite faulty(fault);
-            EXPECT_FALSE(platform::WriteWholeFile(path, data));
+            EXPECT_FALSE(win::WriteWholeFile(path, data));
         }
         EXPECT_FALSE(IsFile(path));
         EXPECT_TRUE(ListTree(kFolder).empty()) << Join(ListTree(kFolder));
@@ -142,7 +142,7 @@ TEST_F(SafeWrite, TargetsThatCannotBeReplacedStayAsTheyWere) {
     ASSERT_TRUE(PutFile(held_path, "in use"));
     HANDLE held = CreateFileA(held_path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, held) << GetLastError();
-    EXPECT_FALSE(platform::WriteWholeFile(held_path, Data("new")));
+    EXPECT_FALSE(win::WriteWholeFile(held_path, Data("new")));
     CloseHandle(held);
     EXPECT_EQ(Data("in use"), FileBytes(held_path));
 
@@ -150,7 +150,7 @@ TEST_F(SafeWrite, TargetsThatCannotBeReplacedStayAsTheyWere) {
     const std::string folder_path = kFolder + "\\sub";
     ASSERT_TRUE(CreateDirectoryA(folder_path.c_str(), nullptr));
     ASSERT_TRUE(PutFile(folder_path + "\\inner.txt", "inner"));
-    EXPECT_FALSE(platform::WriteWholeFile(folder_path, Data("new")));
+    EXPECT_FALSE(win::WriteWholeFile(folder_path, Data("new")));
     EXPECT_TRUE(IsFolder(folder_path));
     EXPECT_EQ(Data("inner"), FileBytes(folder_path + "\\inner.txt"));
 
@@ -160,10 +160,10 @@ TEST_F(SafeWrite, TargetsThatCannotBeReplacedStayAsTheyWere) {
     ASSERT_TRUE(SetFileAttributesA(read_only_path.c_str(), FILE_ATTRIBUTE_READONLY));
     if (RunningUnderWine()) {
         // Wine gap: it replaces a read-only file, as it lets the truncating open write one.
-        EXPECT_TRUE(platform::WriteWholeFile(read_only_path, Data("new")));
+        EXPECT_TRUE(win::WriteWholeFile(read_only_path, Data("new")));
         EXPECT_EQ(Data("new"), FileBytes(read_only_path));
     } else {
-        EXPECT_FALSE(platform::WriteWholeFile(read_only_path, Data("new")));
+        EXPECT_FALSE(win::WriteWholeFile(read_only_path, Data("new")));
         EXPECT_EQ(Data("keep"), FileBytes(read_only_path));
     }
     SetFileAttributesA(read_only_path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -182,7 +182,7 @@ TEST_F(SafeWrite, PathsThatNameNoFileCreateNothing) {
     };
     for (const char* path : paths) {
         SCOPED_TRACE(path);
-        EXPECT_FALSE(platform::WriteWholeFile(path, Data("x")));
+        EXPECT_FALSE(win::WriteWholeFile(path, Data("x")));
         EXPECT_TRUE(ListTree(kFolder).empty()) << Join(ListTree(kFolder));
     }
 }

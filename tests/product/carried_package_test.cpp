@@ -13,7 +13,7 @@
 
 #include "package/entry_name.h"
 #include "package/file_package.h"
-#include "platform/scoped_handle.h"
+#include "win/scoped_handle.h"
 #include "product/carried_package.h"
 #include "tests/support/package_bytes.h"
 #include "tests/support/win_files.h"
@@ -206,8 +206,8 @@ public:
         // its own folder current: the programs must find their files anyway.
         if (CreateProcessA(path.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                            &info)) {
-            process_ = platform::ScopedHandle(info.hProcess);
-            platform::ScopedHandle thread(info.hThread);
+            process_ = win::ScopedHandle(info.hProcess);
+            win::ScopedHandle thread(info.hThread);
             id_ = info.dwProcessId;
         } else {
             start_error_ = GetLastError();
@@ -228,7 +228,7 @@ public:
     HANDLE process() const { return process_.get(); }
 
 private:
-    platform::ScopedHandle process_;
+    win::ScopedHandle process_;
     DWORD id_ = 0;
     DWORD start_error_ = 0;
 };

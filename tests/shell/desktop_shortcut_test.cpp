@@ -11,7 +11,7 @@
 
 #include "shell/desktop_shortcut.h"
 #include "shell/shell_paths.h"
-#include "tests/shell/test_desktop.h"
+#include "tests/support/test_desktop.h"
 #include "tests/support/win_files.h"
 
 // These tests leave their shortcuts on the run's desktop: check_shortcuts.py

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "shell/shell_paths.h"
-#include "tests/shell/test_desktop.h"
+#include "tests/support/test_desktop.h"
 #include "tests/support/win_files.h"
 
 namespace pemrix::shell {

@@ -1,0 +1,138 @@
+#include "gui/image_button.h"
+
+#include <new>
+
+#include "gui/child_control.h"
+#include "gui/gdi_object.h"
+
+namespace pemrix::gui {
+
+void ImageButtonMachine::PointerMoved(bool over, bool left_held, bool enabled) {
+    if (!enabled) {
+        captured = false;
+        return;
+    }
+    if (over) {
+        captured = true;
+        state = left_held ? ImageButtonState::Pressed : ImageButtonState::Hover;
+    } else {
+        state = ImageButtonState::Normal;
+        if (!left_held) captured = false;
+    }
+}
+
+void ImageButtonMachine::LeftPressed(bool over, bool enabled) {
+    if (!over || !enabled) return;
+    state = ImageButtonState::Pressed;
+    captured = true;
+}
+
+bool ImageButtonMachine::LeftReleased(bool over, bool enabled) {
+    captured = false;
+    if (!over || !enabled) return false;
+    state = ImageButtonState::Normal;
+    return true;
+}
+
+HBITMAP PictureShown(const ImageButtonPictures& pictures, ImageButtonState state, bool enabled) {
+    if (!enabled && pictures.disabled) return pictures.disabled;
+    if (state == ImageButtonState::Hover && pictures.hover) return pictures.hover;
+    if (state == ImageButtonState::Pressed && pictures.pressed) return pictures.pressed;
+    return pictures.normal;
+}
+
+namespace {
+
+constexpr wchar_t kImageButtonClass[] = L"PemrixImageButton";
+
+struct ImageButton {
+    ImageButtonPictures pictures;
+    ImageButtonMachine machine;
+};
+
+ImageButton* ButtonOf(HWND window) {
+    return reinterpret_cast<ImageButton*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+// Brings the real capture in line with the machine's, then repaints when
+// the state changed.
+void Apply(HWND window, ImageButton& button, ImageButtonState before) {
+    if (button.machine.captured && GetCapture() != window) SetCapture(window);
+    if (!button.machine.captured && GetCapture() == window) ReleaseCapture();
+    if (button.machine.state != before) Repaint(window);
+}
+
+LRESULT CALLBACK ImageButtonProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    ImageButton* button = ButtonOf(window);
+    switch (message) {
+        case WM_NCCREATE: {
+            const auto* create = reinterpret_cast<const CREATESTRUCTW*>(l);
+            auto* made = new (std::nothrow)
+                ImageButton{*static_cast<const ImageButtonPictures*>(create->lpCreateParams), {}};
+            if (!made) return FALSE;
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(made));
+            break;
+        }
+        case WM_NCDESTROY:
+            delete button;
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            break;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            const ScopedPaint paint(window);
+            if (button) {
+                DrawBitmap(paint.get(),
+                           PictureShown(button->pictures, button->machine.state, IsWindowEnabled(window) != FALSE), 0,
+                           0);
+            }
+            return 0;
+        }
+        case WM_MOUSEMOVE:
+            if (button) {
+                const ImageButtonState before = button->machine.state;
+                button->machine.PointerMoved(PointerOver(window, l), (w & MK_LBUTTON) != 0,
+                                             IsWindowEnabled(window) != FALSE);
+                Apply(window, *button, before);
+            }
+            return 0;
+        case WM_LBUTTONDOWN:
+            if (button) {
+                const ImageButtonState before = button->machine.state;
+                button->machine.LeftPressed(PointerOver(window, l), IsWindowEnabled(window) != FALSE);
+                Apply(window, *button, before);
+            }
+            return 0;
+        case WM_LBUTTONUP:
+            if (button) {
+                const ImageButtonState before = button->machine.state;
+                const bool clicked = button->machine.LeftReleased(PointerOver(window, l),
+                                                                  IsWindowEnabled(window) != FALSE);
+                Apply(window, *button, before);
+                if (clicked) {
+                    SendMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED),
+                                 reinterpret_cast<LPARAM>(window));
+                }
+            }
+            return 0;
+        case WM_CAPTURECHANGED:
+            if (button) button->machine.CaptureLost();
+            return 0;
+        case WM_ENABLE:
+            // The disabled picture must show although the caller may go on
+            // without processing messages for a while.
+            Repaint(window);
+            return 0;
+    }
+    return DefWindowProcW(window, message, w, l);
+}
+
+}  // namespace
+
+HWND CreateImageButton(HWND parent, RECT bounds, UINT id, const ImageButtonPictures& pictures) {
+    static const bool registered = RegisterControlClass(kImageButtonClass, ImageButtonProc);
+    (void)registered;
+    return CreateChildControl(parent, kImageButtonClass, bounds, id, const_cast<ImageButtonPictures*>(&pictures));
+}
+
+}  // namespace pemrix::gui

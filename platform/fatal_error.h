@@ -1,8 +1,0 @@
-#pragma once
-
-namespace pemrix::platform {
-
-// Shows `message` in a message box and ends the process with exit code -1.
-[[noreturn]] void FatalError(const char* message);
-
-}  // namespace pemrix::platform

@@ -1,8 +1,0 @@
-// Binds a function that no library has: the declared-function table must
-// show its fatal error and end the process with exit code -1.
-#include "platform/declared_functions.h"
-
-int main() {
-    pemrix::platform::BindByName("kernel32.dll", "PemrixNoSuchFunction");
-    return 0;  // not reached
-}

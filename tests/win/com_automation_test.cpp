@@ -1,0 +1,398 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <oleauto.h>
+
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "win/com_automation.h"
+#include "tests/support/win_files.h"
+
+namespace pemrix::win {
+namespace {
+
+// A value as it reached the object.
+struct Received {
+    VARTYPE type = VT_EMPTY;
+    std::wstring text;
+    bool null_text = false;
+    LONG number = 0;
+
+    bool operator==(const Received&) const = default;
+};
+
+Received Text(const wchar_t* text) { return {VT_BSTR, text, false, 0}; }
+Received Number(LONG number) { return {VT_I4, L"", false, number}; }
+
+std::ostream& operator<<(std::ostream& out, const Received& value) {
+    out << "vt " << value.type << " number " << value.number << " text ";
+    if (value.null_text) return out << "(null)";
+    for (const wchar_t c : value.text) out << "\\u" << std::hex << static_cast<unsigned>(c) << std::dec;
+    return out;
+}
+
+struct Invocation {
+    DISPID id = 0;
+    WORD flags = 0;
+    std::vector<Received> arguments;  // as IDispatch gets them: last argument first
+    std::vector<DISPID> named;
+    bool wants_result = false;
+};
+
+// An automation object that records what reaches it. It lives on the test's
+// stack; `references` counts the references handed out beyond the test's own.
+class RecordingObject : public IDispatch {
+public:
+    enum class Gives { Nothing, Object, ObjectAsUnknown, NullObject, Integer, Exception, Failure };
+
+    ULONG references = 1;
+    std::map<std::wstring, DISPID> members = {{L"CreateShortcut", 1}, {L"TargetPath", 2}, {L"Save", 3}};
+    std::vector<std::wstring> names_asked;
+    std::vector<Invocation> invocations;
+    Gives gives = Gives::Nothing;
+    RecordingObject* child = nullptr;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
+        if (id == IID_IUnknown || id == IID_IDispatch) {
+            *out = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+    ULONG STDMETHODCALLTYPE Release() override { return --references; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+        if (count != 1) return E_INVALIDARG;
+        names_asked.emplace_back(names[0]);
+        const auto found = members.find(names[0]);
+        if (found == members.end()) {
+            ids[0] = DISPID_UNKNOWN;
+            return DISP_E_UNKNOWNNAME;
+        }
+        ids[0] = found->second;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result,
+                                     EXCEPINFO* exception, UINT*) override {
+        Invocation call;
+        call.id = id;
+        call.flags = flags;
+        call.wants_result = result != nullptr;
+        for (UINT i = 0; i < parameters->cArgs; ++i) {
+            const VARIANTARG& argument = parameters->rgvarg[i];
+            Received value;
+            value.type = argument.vt;
+            if (argument.vt == VT_BSTR) {
+                value.null_text = argument.bstrVal == nullptr;
+                if (argument.bstrVal) value.text.assign(argument.bstrVal, SysStringLen(argument.bstrVal));
+            } else if (argument.vt == VT_I4) {
+                value.number = argument.lVal;
+            }
+            call.arguments.push_back(value);
+        }
+        for (UINT i = 0; i < parameters->cNamedArgs; ++i) call.named.push_back(parameters->rgdispidNamedArgs[i]);
+        invocations.push_back(call);
+
+        switch (gives) {
+            case Gives::Nothing: return S_OK;
+            case Gives::Failure: return DISP_E_TYPEMISMATCH;
+            case Gives::Exception:
+                if (exception) {
+                    exception->bstrSource = SysAllocString(L"RecordingObject");
+                    exception->bstrDescription = SysAllocString(L"refused");
+                    exception->scode = E_FAIL;
+                }
+                return DISP_E_EXCEPTION;
+            default: break;
+        }
+        if (!result) return S_OK;
+        switch (gives) {
+            case Gives::Object:
+                child->AddRef();
+                result->vt = VT_DISPATCH;
+                result->pdispVal = child;
+                break;
+            case Gives::ObjectAsUnknown:
+                child->AddRef();
+                result->vt = VT_UNKNOWN;
+                result->punkVal = child;
+                break;
+            case Gives::NullObject:
+                result->vt = VT_DISPATCH;
+                result->pdispVal = nullptr;
+                break;
+            case Gives::Integer:
+                result->vt = VT_I4;
+                result->lVal = 42;
+                break;
+            default: break;
+        }
+        return S_OK;
+    }
+};
+
+ObjectVariable Hold(RecordingObject& object) {
+    object.AddRef();
+    return ObjectVariable(&object);
+}
+
+TEST(ObjectVariable, HoldsExactlyOneReference) {
+    RecordingObject first;
+    RecordingObject second;
+    {
+        ObjectVariable held = Hold(first);
+        EXPECT_FALSE(held.IsEmpty());
+        EXPECT_EQ(2u, first.references);
+
+        ObjectVariable moved(std::move(held));
+        EXPECT_TRUE(held.IsEmpty());
+        EXPECT_EQ(2u, first.references);
+
+        ObjectVariable& alias = moved;
+        moved = std::move(alias);
+        EXPECT_EQ(2u, first.references) << "moved onto itself";
+
+        moved = Hold(second);
+        EXPECT_EQ(1u, first.references) << "the object it held before";
+        EXPECT_EQ(2u, second.references);
+
+        ObjectVariable kept = Hold(first);
+    }
+    EXPECT_EQ(1u, first.references);
+    EXPECT_EQ(1u, second.references);
+
+    ObjectVariable released = Hold(first);
+    released.Release();
+    EXPECT_TRUE(released.IsEmpty());
+    EXPECT_EQ(1u, first.references);
+    released.Release();
+    EXPECT_EQ(1u, first.references) << "releasing an empty variable";
+}
+
+TEST(SetProperty, WritesByNameAsAPropertyPut) {
+    ASSERT_EQ(936u, GetACP()) << "the tests expect ANSI code page 936";
+    const struct Case {
+        const char* label;
+        AutomationValue value;
+        Received expected;
+    } cases[] = {
+        {"text", std::string("D:\\Pemrix\\"), Text(L"D:\\Pemrix\\")},
+        {"empty text", std::string(), Text(L"")},
+        {"code page 936 text", std::string("\xD6\xD0\xCE\xC4"), Text(L"\u4E2D\u6587")},
+        {"text with a trail byte 0x5C", std::string("\x95\\"), Text(L"\u661E")},
+        {"zero", std::int32_t{0}, Number(0)},
+        {"negative", std::int32_t{-7}, Number(-7)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RecordingObject object;
+        {
+            const ObjectVariable variable = Hold(object);
+            EXPECT_TRUE(SetProperty(variable, "TargetPath", c.value));
+        }
+        EXPECT_EQ(std::vector<std::wstring>{L"TargetPath"}, object.names_asked);
+        ASSERT_EQ(1u, object.invocations.size());
+        const Invocation& call = object.invocations[0];
+        EXPECT_EQ(2, call.id);
+        EXPECT_EQ(DISPATCH_PROPERTYPUT, call.flags);
+        EXPECT_EQ(std::vector<Received>{c.expected}, call.arguments);
+        EXPECT_EQ(std::vector<DISPID>{DISPID_PROPERTYPUT}, call.named);
+        EXPECT_EQ(1u, object.references);
+    }
+}
+
+TEST(SetProperty, ReportsFailure) {
+    {
+        RecordingObject object;
+        const ObjectVariable variable = Hold(object);
+        EXPECT_FALSE(SetProperty(variable, "NoSuchProperty", std::string("x")));
+        EXPECT_TRUE(object.invocations.empty());
+    }
+    for (const auto gives : {RecordingObject::Gives::Failure, RecordingObject::Gives::Exception}) {
+        SCOPED_TRACE(static_cast<int>(gives));
+        RecordingObject object;
+        object.gives = gives;
+        const ObjectVariable variable = Hold(object);
+        EXPECT_FALSE(SetProperty(variable, "TargetPath", std::string("x")));
+        EXPECT_EQ(1u, object.invocations.size());
+    }
+    EXPECT_FALSE(SetProperty(ObjectVariable(), "TargetPath", std::string("x")));
+}
+
+TEST(CallMethod, PassesArgumentsLastFirstAndTakesTheResultObject) {
+    RecordingObject object;
+    RecordingObject child;
+    object.gives = RecordingObject::Gives::Object;
+    object.child = &child;
+    const ObjectVariable variable = Hold(object);
+
+    ObjectVariable result = CallMethod(variable, "CreateShortcut", {std::string("a"), std::int32_t{5}, std::string()});
+    ASSERT_FALSE(result.IsEmpty());
+    EXPECT_EQ(static_cast<IDispatch*>(&child), result.get());
+    EXPECT_EQ(2u, child.references);
+
+    ASSERT_EQ(1u, object.invocations.size());
+    const Invocation& call = object.invocations[0];
+    EXPECT_EQ(1, call.id);
+    EXPECT_EQ(DISPATCH_METHOD, call.flags);
+    EXPECT_EQ((std::vector<Received>{Text(L""), Number(5), Text(L"a")}), call.arguments);
+    EXPECT_TRUE(call.named.empty());
+    EXPECT_TRUE(call.wants_result);
+
+    result.Release();
+    EXPECT_EQ(1u, child.references);
+    EXPECT_EQ(2u, object.references);
+}
+
+TEST(CallMethod, GivesAnObjectOnlyWhenTheResultIsOne) {
+    using Gives = RecordingObject::Gives;
+    const struct Case {
+        const char* label;
+        const char* method;
+        Gives gives;
+        bool expect_object;
+    } cases[] = {
+        {"dispatch result", "CreateShortcut", Gives::Object, true},
+        {"unknown result", "CreateShortcut", Gives::ObjectAsUnknown, true},
+        {"no result", "Save", Gives::Nothing, false},
+        {"null object", "CreateShortcut", Gives::NullObject, false},
+        {"integer", "CreateShortcut", Gives::Integer, false},
+        {"failed call", "CreateShortcut", Gives::Failure, false},
+        {"exception", "CreateShortcut", Gives::Exception, false},
+        {"unknown name", "NoSuchMethod", Gives::Object, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RecordingObject object;
+        RecordingObject child;
+        object.gives = c.gives;
+        object.child = &child;
+        {
+            const ObjectVariable variable = Hold(object);
+            const ObjectVariable result = CallMethod(variable, c.method);
+            EXPECT_EQ(c.expect_object, !result.IsEmpty());
+        }
+        EXPECT_EQ(1u, object.references);
+        EXPECT_EQ(1u, child.references);
+    }
+    EXPECT_TRUE(CallMethod(ObjectVariable(), "CreateShortcut").IsEmpty());
+}
+
+// The shell automation object itself, as Wine provides it.
+
+// A property read back through the object's own IDispatch.
+HRESULT ReadProperty(IDispatch* object, const wchar_t* name, VARIANT& value) {
+    DISPID id;
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    HRESULT result = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    if (FAILED(result)) return result;
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &value, nullptr, nullptr);
+}
+
+std::wstring ReadText(IDispatch* object, const wchar_t* name) {
+    VARIANT value;
+    VariantInit(&value);
+    const HRESULT result = ReadProperty(object, name, value);
+    std::wstring text = SUCCEEDED(result) && value.vt == VT_BSTR && value.bstrVal ? value.bstrVal : L"<unread>";
+    VariantClear(&value);
+    return text;
+}
+
+LONG ReadNumber(IDispatch* object, const wchar_t* name) {
+    VARIANT value;
+    VariantInit(&value);
+    LONG number = -12345;
+    if (SUCCEEDED(ReadProperty(object, name, value)) && SUCCEEDED(VariantChangeType(&value, &value, 0, VT_I4))) {
+        number = value.lVal;
+    }
+    VariantClear(&value);
+    return number;
+}
+
+bool HasMember(const ObjectVariable& object, const wchar_t* name) {
+    DISPID id;
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    return SUCCEEDED(object.get()->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id));
+}
+
+TEST(CreateObject, FindsTheClassInTheTypeLibraryOrByIdentifier) {
+    const struct Case {
+        const char* class_name;
+        const char* type_library;
+        bool expected;
+    } cases[] = {
+        {"WshShell", "wshom.ocx", true},
+        {"wshshell", "wshom.ocx", true},
+        // Only a missing type library or class lets the name be an identifier.
+        {"WScript.Shell", "no-such-library.tlb", true},
+        {"{72C24DD5-D70A-438B-8A42-98424B88AFB8}", "no-such-library.tlb", true},
+        {"WshShell", "no-such-library.tlb", false},
+        {"IWshShell3", "wshom.ocx", false},  // an interface, not a class
+        {"NoSuchClass", "wshom.ocx", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.class_name) + " in " + c.type_library);
+        RecordingObject previous;
+        ObjectVariable object = Hold(previous);
+        EXPECT_EQ(c.expected, CreateObject(object, c.class_name, c.type_library));
+        EXPECT_EQ(1u, previous.references) << "the object the variable held before";
+        if (c.expected) {
+            ASSERT_FALSE(object.IsEmpty());
+            EXPECT_TRUE(HasMember(object, L"CreateShortcut"));
+        } else {
+            EXPECT_TRUE(object.IsEmpty());
+        }
+    }
+}
+
+TEST(CreateObject, FailsQuietlyOutsideAnApartment) {
+    bool created = true;
+    bool empty = false;
+    std::thread worker([&] {
+        ObjectVariable object;
+        created = CreateObject(object, "WshShell", "wshom.ocx");
+        empty = object.IsEmpty();
+    });
+    worker.join();
+    EXPECT_FALSE(created);
+    EXPECT_TRUE(empty);
+}
+
+TEST(WshShell, ShortcutObjectReceivesConvertedValues) {
+    ObjectVariable shell;
+    ASSERT_TRUE(CreateObject(shell, "WshShell", "wshom.ocx"));
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    const std::string path = std::string(temp) + "automation-never-saved.lnk";
+    DeleteFileA(path.c_str());
+
+    EXPECT_TRUE(CallMethod(shell, "CreateShortcut").IsEmpty()) << "without its argument";
+    EXPECT_TRUE(CallMethod(shell, "NoSuchMethod", {path}).IsEmpty());
+    const ObjectVariable shortcut = CallMethod(shell, "CreateShortcut", {path});
+    ASSERT_FALSE(shortcut.IsEmpty());
+
+    EXPECT_TRUE(SetProperty(shortcut, "Arguments", std::string("\xD6\xD0\xCE\xC4 \x95\\")));
+    EXPECT_EQ(L"\u4E2D\u6587 \u661E", ReadText(shortcut.get(), L"Arguments"));
+    EXPECT_TRUE(SetProperty(shortcut, "WorkingDirectory", std::string()));
+    EXPECT_EQ(L"", ReadText(shortcut.get(), L"WorkingDirectory"));
+    EXPECT_TRUE(SetProperty(shortcut, "WindowStyle", std::int32_t{7}));
+    EXPECT_EQ(7, ReadNumber(shortcut.get(), L"WindowStyle"));
+    EXPECT_FALSE(SetProperty(shortcut, "NoSuchProperty", std::string("x")));
+    EXPECT_FALSE(SetProperty(shell, "TargetPath", std::string("x"))) << "the shell object has no such property";
+
+    EXPECT_FALSE(test::IsFile(path)) << "nothing is written before Save";
+}
+
+}  // namespace
+}  // namespace pemrix::win

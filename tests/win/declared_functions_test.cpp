@@ -1,0 +1,27 @@
+#include <gtest/gtest.h>
+
+#include "win/declared_functions.h"
+
+namespace pemrix::win {
+namespace {
+
+TEST(DeclaredFunctions, BoundByNameOnFirstCallAndKept) {
+    EXPECT_FALSE(IsBound(DeclaredFunction::PathIsDirectoryA));
+    EXPECT_TRUE(declared::PathIsDirectoryA("C:\\windows"));
+    ASSERT_TRUE(IsBound(DeclaredFunction::PathIsDirectoryA));
+    const FARPROC first = BoundAddress(DeclaredFunction::PathIsDirectoryA);
+    EXPECT_FALSE(declared::PathIsDirectoryA("C:\\no such folder"));
+    EXPECT_EQ(first, BoundAddress(DeclaredFunction::PathIsDirectoryA));
+    EXPECT_EQ(reinterpret_cast<FARPROC>(GetProcAddress(LoadLibraryA("shlwapi.dll"), "PathIsDirectoryA")), first);
+}
+
+TEST(DeclaredFunctions, EveryEntryOfTheTableBinds) {
+    // Shell32's SHGetSpecialFolderPathA is declared without a library file.
+    for (int i = 0; i < static_cast<int>(DeclaredFunction::Count); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(nullptr, BoundAddress(static_cast<DeclaredFunction>(i)));
+    }
+}
+
+}  // namespace
+}  // namespace pemrix::win

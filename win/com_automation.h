@@ -1,0 +1,67 @@
+#pragma once
+
+#include <windows.h>
+#include <oaidl.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace pemrix::win {
+
+// Late-bound automation on the calling thread's COM apartment, which the
+// caller has opened. Names are resolved at run time through IDispatch. No
+// COM failure shows a message or ends the program: it only shows in the
+// results.
+
+// An object variable: empty, or holding one reference to an object.
+// Movable, not copyable.
+class ObjectVariable {
+public:
+    ObjectVariable() = default;
+    // Takes over the caller's reference.
+    explicit ObjectVariable(IDispatch* adopted) : object_(adopted) {}
+    ObjectVariable(ObjectVariable&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+    ObjectVariable& operator=(ObjectVariable&& other) noexcept {
+        if (this != &other) {
+            Release();
+            object_ = std::exchange(other.object_, nullptr);
+        }
+        return *this;
+    }
+    ObjectVariable(const ObjectVariable&) = delete;
+    ObjectVariable& operator=(const ObjectVariable&) = delete;
+    ~ObjectVariable() { Release(); }
+
+    bool IsEmpty() const { return object_ == nullptr; }
+    IDispatch* get() const { return object_; }
+    // The variable becomes empty; releasing an empty variable does nothing.
+    void Release() {
+        if (object_) std::exchange(object_, nullptr)->Release();
+    }
+
+private:
+    IDispatch* object_ = nullptr;
+};
+
+// A value handed to an object: a Text goes over as a BSTR converted from the
+// ANSI code page ("" as an empty string), an integer as VT_I4.
+using AutomationValue = std::variant<std::string, std::int32_t>;
+
+// Creates an instance of the class `class_name` found in the type library
+// that `type_library_file` holds. Only when that gives no object is the name
+// taken as a program identifier or a class identifier. True when an object
+// was created: `object` then holds it; otherwise `object` is left empty.
+bool CreateObject(ObjectVariable& object, const std::string& class_name, const std::string& type_library_file);
+
+// Calls the method `method` of `object` with `arguments` and gives its result
+// as an object: empty when the call fails or its result is no object.
+ObjectVariable CallMethod(const ObjectVariable& object, const std::string& method,
+                          std::initializer_list<AutomationValue> arguments = {});
+
+// Writes the property `property` of `object`; true when the write succeeded.
+bool SetProperty(const ObjectVariable& object, const std::string& property, const AutomationValue& value);
+
+}  // namespace pemrix::win

@@ -1,0 +1,39 @@
+#include "win/system_library.h"
+
+#include <string>
+
+namespace pemrix::win {
+
+namespace {
+
+HMODULE Kernel32() { return GetModuleHandleW(L"kernel32.dll"); }
+
+template <typename Fn>
+Fn* KernelFunction(const char* name) {
+    const HMODULE kernel32 = Kernel32();
+    return kernel32 ? reinterpret_cast<Fn*>(reinterpret_cast<void*>(GetProcAddress(kernel32, name))) : nullptr;
+}
+
+}  // namespace
+
+void RestrictLibrarySearchToSystemFolder() {
+    // Bound by name: Windows 7 has it only with KB2533623.
+    if (auto* set_default = KernelFunction<decltype(SetDefaultDllDirectories)>("SetDefaultDllDirectories")) {
+        if (set_default(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
+    }
+    if (auto* set_directory = KernelFunction<decltype(SetDllDirectoryA)>("SetDllDirectoryA")) set_directory("");
+}
+
+HMODULE LoadSystemLibrary(const char* name) {
+    if (HMODULE module = LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) return module;
+    if (GetLastError() != ERROR_INVALID_PARAMETER) return nullptr;
+    // No search flags on this system: the full path, its dependencies looked
+    // for beside it first.
+    char folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return nullptr;
+    const std::string path = std::string(folder, length) + "\\" + name;
+    return LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+}  // namespace pemrix::win
