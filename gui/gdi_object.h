@@ -120,4 +120,17 @@ inline SIZE BitmapSize(HBITMAP bitmap) {
     return SIZE{info.bmWidth, info.bmHeight};
 }
 
+// Tiles `picture` over `area` of `dc` from its top left corner; false (and
+// nothing painted) when there is no picture to tile.
+inline bool DrawTiled(HDC dc, HBITMAP picture, const RECT& area) {
+    const SIZE tile = BitmapSize(picture);
+    if (tile.cx <= 0 || tile.cy <= 0) return false;
+    ScopedMemoryDC source(dc);
+    ScopedSelection selected(source.get(), picture);
+    for (LONG y = area.top; y < area.bottom; y += tile.cy)
+        for (LONG x = area.left; x < area.right; x += tile.cx)
+            BitBlt(dc, x, y, tile.cx, tile.cy, source.get(), 0, 0, SRCCOPY);
+    return true;
+}
+
 }  // namespace pemrix::gui

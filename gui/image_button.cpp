@@ -34,6 +34,42 @@ bool ImageButtonMachine::LeftReleased(bool over, bool enabled) {
     return true;
 }
 
+namespace {
+
+// Brings the real capture in line with the machine's, then repaints when
+// the state changed.
+void Apply(HWND window, const ImageButtonMachine& machine, ImageButtonState before) {
+    if (machine.captured && GetCapture() != window) SetCapture(window);
+    if (!machine.captured && GetCapture() == window) ReleaseCapture();
+    if (machine.state != before) Repaint(window);
+}
+
+}  // namespace
+
+bool DriveButton(HWND window, ImageButtonMachine& machine, UINT message, WPARAM w, LPARAM l, bool& clicked) {
+    clicked = false;
+    const bool enabled = IsWindowEnabled(window) != FALSE;
+    const ImageButtonState before = machine.state;
+    switch (message) {
+        case WM_MOUSEMOVE:
+            machine.PointerMoved(PointerOver(window, l), (w & MK_LBUTTON) != 0, enabled);
+            break;
+        case WM_LBUTTONDOWN:
+            machine.LeftPressed(PointerOver(window, l), enabled);
+            break;
+        case WM_LBUTTONUP:
+            clicked = machine.LeftReleased(PointerOver(window, l), enabled);
+            break;
+        case WM_CAPTURECHANGED:
+            machine.CaptureLost();
+            return true;
+        default:
+            return false;
+    }
+    Apply(window, machine, before);
+    return true;
+}
+
 HBITMAP PictureShown(const ImageButtonPictures& pictures, ImageButtonState state, bool enabled) {
     if (!enabled && pictures.disabled) return pictures.disabled;
     if (state == ImageButtonState::Hover && pictures.hover) return pictures.hover;
@@ -52,14 +88,6 @@ struct ImageButton {
 
 ImageButton* ButtonOf(HWND window) {
     return reinterpret_cast<ImageButton*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-}
-
-// Brings the real capture in line with the machine's, then repaints when
-// the state changed.
-void Apply(HWND window, ImageButton& button, ImageButtonState before) {
-    if (button.machine.captured && GetCapture() != window) SetCapture(window);
-    if (!button.machine.captured && GetCapture() == window) ReleaseCapture();
-    if (button.machine.state != before) Repaint(window);
 }
 
 LRESULT CALLBACK ImageButtonProc(HWND window, UINT message, WPARAM w, LPARAM l) {
@@ -89,34 +117,17 @@ LRESULT CALLBACK ImageButtonProc(HWND window, UINT message, WPARAM w, LPARAM l) 
             return 0;
         }
         case WM_MOUSEMOVE:
-            if (button) {
-                const ImageButtonState before = button->machine.state;
-                button->machine.PointerMoved(PointerOver(window, l), (w & MK_LBUTTON) != 0,
-                                             IsWindowEnabled(window) != FALSE);
-                Apply(window, *button, before);
-            }
-            return 0;
         case WM_LBUTTONDOWN:
-            if (button) {
-                const ImageButtonState before = button->machine.state;
-                button->machine.LeftPressed(PointerOver(window, l), IsWindowEnabled(window) != FALSE);
-                Apply(window, *button, before);
-            }
-            return 0;
         case WM_LBUTTONUP:
+        case WM_CAPTURECHANGED:
             if (button) {
-                const ImageButtonState before = button->machine.state;
-                const bool clicked = button->machine.LeftReleased(PointerOver(window, l),
-                                                                  IsWindowEnabled(window) != FALSE);
-                Apply(window, *button, before);
+                bool clicked = false;
+                DriveButton(window, button->machine, message, w, l, clicked);
                 if (clicked) {
                     SendMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED),
                                  reinterpret_cast<LPARAM>(window));
                 }
             }
-            return 0;
-        case WM_CAPTURECHANGED:
-            if (button) button->machine.CaptureLost();
             return 0;
         case WM_ENABLE:
             // The disabled picture must show although the caller may go on

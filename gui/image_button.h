@@ -27,6 +27,12 @@ struct ImageButtonPictures {
     HBITMAP disabled = nullptr;
 };
 
+// Feeds a mouse message of a button window to `machine`, brings the mouse
+// capture in line with it and repaints when the state changed. True when
+// the message is one of the button's mouse messages; `clicked` then says
+// whether the release clicked the button.
+bool DriveButton(HWND window, ImageButtonMachine& machine, UINT message, WPARAM w, LPARAM l, bool& clicked);
+
 // The one place that picks the picture, by state priority.
 HBITMAP PictureShown(const ImageButtonPictures& pictures, ImageButtonState state, bool enabled);
 

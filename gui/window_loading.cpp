@@ -74,14 +74,7 @@ void PaintBackground(const LoadedWindow& window, HDC dc) {
     GetClientRect(window.handle, &client);
     ScopedBrush brush(CreateSolidBrush(ResolveColour(window.source->background)));
     FillRect(dc, &client, brush.get());
-    HBITMAP picture = TemplatePicture(window.source->background_picture);
-    const SIZE tile = BitmapSize(picture);
-    if (tile.cx <= 0 || tile.cy <= 0) return;
-    ScopedMemoryDC source(dc);
-    ScopedSelection selected(source.get(), picture);
-    for (int y = 0; y < client.bottom; y += tile.cy)
-        for (int x = 0; x < client.right; x += tile.cx)
-            BitBlt(dc, x, y, tile.cx, tile.cy, source.get(), 0, 0, SRCCOPY);
+    DrawTiled(dc, TemplatePicture(window.source->background_picture), client);
 }
 
 LRESULT HandleMessage(HWND handle, UINT message, WPARAM w, LPARAM l) {

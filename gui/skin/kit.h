@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "gui/image_button.h"
+
 namespace pemrix::skin {
 
 // The kit's three controls are child windows of the skinned window. The
@@ -16,6 +18,8 @@ inline constexpr const wchar_t* kDefaultWindowFace = L"SKIN_WINDOW_FACE";
 
 // Registers the kit's window classes once per process.
 void RegisterKitClasses();
+
+using ButtonSkin = gui::ImageButtonPictures;
 
 struct WindowSkin {
     HBITMAP face = nullptr;  // tiled over the window
@@ -38,14 +42,8 @@ struct LabelStyle {
 // text: WM_SETTEXT (SetWindowTextW) changes it and repaints.
 HWND CreateLabelEx(HWND parent, RECT bounds, UINT id, std::wstring_view text, const LabelStyle& style);
 
-struct ButtonSkin {
-    HBITMAP normal = nullptr;
-    HBITMAP hover = nullptr;
-    HBITMAP pressed = nullptr;
-    HBITMAP disabled = nullptr;
-};
-
-// A skinned push button. Its click, the kit button's event 0, reaches the
+// A skinned push button: the image button's behaviour, its state picture
+// stretched over the whole button. Its click, the kit button's event 0, reaches the
 // parent as WM_COMMAND with MAKEWPARAM(id, 0) and the button as lParam.
 HWND CreateButtonEx(HWND parent, RECT bounds, UINT id, const ButtonSkin& skin);
 

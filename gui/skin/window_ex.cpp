@@ -30,16 +30,7 @@ const Subclassing& Comctl32() {
 void PaintFace(HWND window, HDC dc, HBITMAP face) {
     RECT client{};
     GetClientRect(window, &client);
-    const SIZE tile = gui::BitmapSize(face);
-    if (tile.cx <= 0 || tile.cy <= 0) {
-        FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-        return;
-    }
-    gui::ScopedMemoryDC source(dc);
-    gui::ScopedSelection selected(source.get(), face);
-    for (int y = 0; y < client.bottom; y += tile.cy)
-        for (int x = 0; x < client.right; x += tile.cx)
-            BitBlt(dc, x, y, tile.cx, tile.cy, source.get(), 0, 0, SRCCOPY);
+    if (!gui::DrawTiled(dc, face, client)) FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
 }
 
 // Paints the skinned window itself; everything else goes on to its own
