@@ -25,7 +25,7 @@
 #include "bench/median_timer.h"
 #include "package/entry_name.h"
 #include "package/file_package.h"
-#include "win/scoped_handle.h"
+#include "win/owner.h"
 
 namespace pemrix::bench {
 

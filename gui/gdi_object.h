@@ -4,41 +4,29 @@
 
 #include <utility>
 
+#include "win/owner.h"
+
 namespace pemrix::gui {
 
-// Owns a GDI object (bitmap, font, brush); deletes it once. Movable, not
-// copyable.
+// A GDI object (bitmap, font, brush), deleted once.
 template <typename T>
-class ScopedGdiObject {
-public:
-    ScopedGdiObject() = default;
-    explicit ScopedGdiObject(T object) : object_(object) {}
-    ScopedGdiObject(ScopedGdiObject&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-    ScopedGdiObject& operator=(ScopedGdiObject&& other) noexcept {
-        if (this != &other) {
-            reset();
-            object_ = std::exchange(other.object_, nullptr);
-        }
-        return *this;
-    }
-    ScopedGdiObject(const ScopedGdiObject&) = delete;
-    ScopedGdiObject& operator=(const ScopedGdiObject&) = delete;
-    ~ScopedGdiObject() { reset(); }
-
-    T get() const { return object_; }
-    explicit operator bool() const { return object_ != nullptr; }
-    void reset(T object = nullptr) {
-        if (object_) DeleteObject(object_);
-        object_ = object;
-    }
-
-private:
-    T object_ = nullptr;
+struct GdiObject {
+    using Value = T;
+    static Value Empty() { return nullptr; }
+    static bool Holds(Value value) { return value != nullptr; }
+    static bool Free(Value value) { return DeleteObject(value) != FALSE; }
 };
+using ScopedBitmap = win::Owner<GdiObject<HBITMAP>>;
+using ScopedFont = win::Owner<GdiObject<HFONT>>;
+using ScopedBrush = win::Owner<GdiObject<HBRUSH>>;
 
-using ScopedBitmap = ScopedGdiObject<HBITMAP>;
-using ScopedFont = ScopedGdiObject<HFONT>;
-using ScopedBrush = ScopedGdiObject<HBRUSH>;
+// A memory DC of CreateCompatibleDC.
+struct MemoryDC {
+    using Value = HDC;
+    static Value Empty() { return nullptr; }
+    static bool Holds(Value value) { return value != nullptr; }
+    static bool Free(Value value) { return DeleteDC(value) != FALSE; }
+};
 
 // A window's DC from GetDC, released on scope exit.
 class ScopedWindowDC {
@@ -57,18 +45,9 @@ private:
 };
 
 // A memory DC compatible with `reference`, deleted on scope exit.
-class ScopedMemoryDC {
+class ScopedMemoryDC : public win::Owner<MemoryDC> {
 public:
-    explicit ScopedMemoryDC(HDC reference) : dc_(CreateCompatibleDC(reference)) {}
-    ScopedMemoryDC(const ScopedMemoryDC&) = delete;
-    ScopedMemoryDC& operator=(const ScopedMemoryDC&) = delete;
-    ~ScopedMemoryDC() {
-        if (dc_) DeleteDC(dc_);
-    }
-    HDC get() const { return dc_; }
-
-private:
-    HDC dc_;
+    explicit ScopedMemoryDC(HDC reference) : Owner(CreateCompatibleDC(reference)) {}
 };
 
 // Selects `object` into `dc` and puts the previous one back on scope exit.
@@ -78,7 +57,7 @@ public:
     ScopedSelection(const ScopedSelection&) = delete;
     ScopedSelection& operator=(const ScopedSelection&) = delete;
     ~ScopedSelection() {
-        if (previous_) SelectObject(dc_, previous_);
+        if (previous_ && previous_ != HGDI_ERROR) SelectObject(dc_, previous_);
     }
 
 private:

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "win/declared_functions.h"
+#include "win/owner.h"
 
 namespace pemrix::gui {
 namespace {
@@ -45,56 +46,41 @@ const GdiplusFunctions& Gdip() {
 constexpr GUID kFrameDimensionTime = {0x6aedbd6d, 0x3fb5, 0x418a, {0x83, 0xa6, 0x7f, 0x45, 0x22, 0x9d, 0xc8, 0x72}};
 constexpr PROPID kPropertyTagFrameDelay = 0x5100;
 
-class ScopedStream {
-public:
-    explicit ScopedStream(IStream* stream) : stream_(stream) {}
-    ScopedStream(const ScopedStream&) = delete;
-    ScopedStream& operator=(const ScopedStream&) = delete;
-    ~ScopedStream() {
-        if (stream_) stream_->Release();
-    }
-    IStream* get() const { return stream_; }
+using ScopedStream = win::ComPtr<IStream>;
 
-private:
-    IStream* stream_;
+// A GDI+ bitmap, disposed of once.
+struct GdiplusImage {
+    using Value = Gdiplus::GpBitmap*;
+    static Value Empty() { return nullptr; }
+    static bool Holds(Value value) { return value != nullptr; }
+    static bool Free(Value value) { return Gdip().GdipDisposeImage(value) == Gdiplus::Ok; }
 };
-
-class ScopedImage {
-public:
-    ScopedImage() = default;
-    ScopedImage(const ScopedImage&) = delete;
-    ScopedImage& operator=(const ScopedImage&) = delete;
-    ~ScopedImage() {
-        if (bitmap_) Gdip().GdipDisposeImage(bitmap_);
-    }
-    Gdiplus::GpBitmap** out() { return &bitmap_; }
-    Gdiplus::GpBitmap* get() const { return bitmap_; }
-
-private:
-    Gdiplus::GpBitmap* bitmap_ = nullptr;
-};
+using ScopedImage = win::Owner<GdiplusImage>;
 
 // A stream over a copy of `bytes`: GDI+ may read a stream lazily, long
 // after the call that opened it.
 ScopedStream StreamOver(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty()) return ScopedStream(nullptr);
+    if (bytes.empty()) return {};
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-    if (!memory) return ScopedStream(nullptr);
-    if (void* target = GlobalLock(memory)) {
-        CopyMemory(target, bytes.data(), bytes.size());
-        GlobalUnlock(memory);
-    }
-    IStream* stream = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream))) {
+    if (!memory) return {};
+    void* target = GlobalLock(memory);
+    if (!target) {
         GlobalFree(memory);
-        return ScopedStream(nullptr);
+        return {};
     }
-    return ScopedStream(stream);
+    CopyMemory(target, bytes.data(), bytes.size());
+    GlobalUnlock(memory);
+    ScopedStream stream;
+    if (FAILED(CreateStreamOnHGlobal(memory, TRUE, stream.put()))) {
+        GlobalFree(memory);
+        return {};
+    }
+    return stream;
 }
 
 bool Open(ScopedStream& stream, ScopedImage& image) {
     if (!stream.get()) return false;
-    return Gdip().GdipCreateBitmapFromStream(stream.get(), image.out()) == Gdiplus::Ok && image.get();
+    return Gdip().GdipCreateBitmapFromStream(stream.get(), image.put()) == Gdiplus::Ok && image.get();
 }
 
 ScopedBitmap CurrentFrame(const ScopedImage& image) {

@@ -10,7 +10,7 @@
 #include "gui/child_control.h"
 #include "gui/gdi_object.h"
 #include "gui/picture.h"
-#include "win/scoped_handle.h"
+#include "win/owner.h"
 #include "gui/window_events.h"
 
 namespace pemrix::gui {

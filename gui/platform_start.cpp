@@ -9,26 +9,13 @@
 #include "gui/picture.h"
 #include "gui/skin/kit.h"
 #include "gui/window_events.h"
+#include "win/com_apartment.h"
 
 namespace pemrix::gui {
 namespace {
 
-// A COM apartment of this thread, closed only when it was opened.
-class ComApartment {
-public:
-    ComApartment() : opened_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-    ~ComApartment() {
-        if (opened_) CoUninitialize();
-    }
-
-private:
-    bool opened_;
-};
-
 struct PlatformServices {
-    ComApartment com;
+    win::ComApartment com;
     GdiplusSession gdiplus;
 };
 

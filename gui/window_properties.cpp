@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gui/window_events.h"
+#include "win/ansi_text.h"
 
 namespace pemrix::gui {
 namespace {
@@ -102,13 +103,7 @@ void MakeControlDisabled(const WindowTemplate& window, std::string_view control,
 void SetLabelText(const WindowTemplate& window, std::string_view control, std::string_view text) {
     HWND handle = ControlHandle(window, control);
     if (!handle) return;
-    std::wstring wide;
-    if (!text.empty()) {
-        const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-        wide.resize(static_cast<std::size_t>(length));
-        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    }
-    SetWindowTextW(handle, wide.c_str());
+    SetWindowTextW(handle, win::AnsiToWide(text).value_or(L"").c_str());
 }
 
 LRESULT SendWindowMessage(const WindowTemplate& window, UINT message, WPARAM w, LPARAM l) {

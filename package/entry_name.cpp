@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "win/ansi_text.h"
 #include "win/declared_functions.h"
 
 namespace pemrix {
@@ -14,13 +15,13 @@ constexpr UINT kGbk = 936;
 
 Bytes TextToEntryName(const char* text) {
     namespace declared = win::declared;
-    const int units = declared::MultiByteToWideChar(kGbk, 0, text, -1, nullptr, 0);
-    if (units <= 0) return {};
-    std::vector<wchar_t> buffer(static_cast<std::size_t>(units), L'\0');
-    declared::MultiByteToWideChar(kGbk, 0, text, -1, buffer.data(), units);
-    Bytes name(static_cast<std::size_t>(units) * 2);
-    for (std::size_t i = 0; i < buffer.size(); ++i) {
-        const auto unit = static_cast<std::uint16_t>(buffer[i]);
+    if (!text) return {};
+    const std::optional<std::wstring> wide = win::AnsiToWide(text, kGbk, declared::MultiByteToWideChar);
+    if (!wide) return {};
+    // The units and the zero unit that ends the name.
+    Bytes name((wide->size() + 1) * 2);
+    for (std::size_t i = 0; i < wide->size(); ++i) {
+        const auto unit = static_cast<std::uint16_t>((*wide)[i]);
         name[2 * i] = static_cast<std::uint8_t>(unit & 0xFF);
         name[2 * i + 1] = static_cast<std::uint8_t>(unit >> 8);
     }

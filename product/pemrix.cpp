@@ -11,7 +11,6 @@
 
 namespace {
 
-using pemrix::product::Font;
 
 constexpr char kWindowClass[] = "PemrixMainWindow";
 constexpr char kTitle[] = "Pemrix";
@@ -20,14 +19,14 @@ constexpr char kFontFace[] = "DejaVu Serif";
 constexpr int kNameHeight = 72;
 
 void PaintName(HWND window, HFONT font) {
-    pemrix::product::PaintScope paint(window);
+    const pemrix::gui::ScopedPaint paint(window);
     RECT client{};
     GetClientRect(window, &client);
-    FillRect(paint.dc(), &client, GetSysColorBrush(COLOR_WINDOW));
-    pemrix::product::SelectionScope selected(paint.dc(), font);
-    SetBkMode(paint.dc(), TRANSPARENT);
-    SetTextColor(paint.dc(), RGB(0x20, 0x3A, 0x60));
-    DrawTextA(paint.dc(), kTitle, -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    FillRect(paint.get(), &client, GetSysColorBrush(COLOR_WINDOW));
+    const pemrix::gui::ScopedSelection selected(paint.get(), font);
+    SetBkMode(paint.get(), TRANSPARENT);
+    SetTextColor(paint.get(), RGB(0x20, 0x3A, 0x60));
+    DrawTextA(paint.get(), kTitle, -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -49,8 +48,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
 
 int Run(HINSTANCE instance, int show) {
     // Registered before the font is made, so that the face resolves to our file.
-    const pemrix::product::PrivateFontFile font_file(pemrix::product::OwnFolder() + kFontFile);
-    const Font font = pemrix::product::CreateFontByFace(kFontFace, kNameHeight, FW_NORMAL);
+    const auto font_file = pemrix::product::AddPrivateFontFile(pemrix::product::OwnFolder() + kFontFile);
+    const auto font = pemrix::product::CreateFontByFace(kFontFace, kNameHeight, FW_NORMAL);
 
     return pemrix::product::RunTopLevelWindow(instance, show, {kWindowClass, kTitle, MainWindowProc, 480, 270}, font.get());
 }

@@ -12,7 +12,6 @@
 
 namespace {
 
-using pemrix::product::Font;
 
 constexpr char kWindowClass[] = "PemrixUpdateWindow";
 constexpr char kTitle[] = "Pemrix Update";
@@ -66,8 +65,8 @@ LRESULT CALLBACK UpdateWindowProc(HWND window, UINT message, WPARAM wparam, LPAR
 int Run(HINSTANCE instance, int show) {
     const std::string folder = pemrix::product::OwnFolder();
     const std::string text = WithWindowsLineEnds(ReadLog(folder + kLogFile));
-    const pemrix::product::PrivateFontFile font_file(folder + kFontFile);
-    const Font font = pemrix::product::CreateFontByFace(kFontFace, kTextHeight, FW_NORMAL);
+    const auto font_file = pemrix::product::AddPrivateFontFile(folder + kFontFile);
+    const auto font = pemrix::product::CreateFontByFace(kFontFace, kTextHeight, FW_NORMAL);
 
     WindowSetup setup{font.get(), &text};
     return pemrix::product::RunTopLevelWindow(instance, show, {kWindowClass, kTitle, UpdateWindowProc, 640, 420}, &setup);

@@ -1,5 +1,7 @@
 #include "win/ansi_text.h"
 
+#include <limits>
+
 namespace pemrix::win {
 
 namespace {
@@ -63,6 +65,22 @@ std::vector<std::string> SplitText(std::string_view text, char separator) {
     }
     if (piece_start < text.size()) pieces.emplace_back(text.substr(piece_start));
     return pieces;
+}
+
+std::optional<std::wstring> AnsiToWide(std::string_view text, UINT code_page, MultiByteConverter convert) {
+    if (text.empty()) return std::wstring();
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return std::nullopt;
+    if (!convert) {
+        convert = [](UINT page, DWORD flags, LPCCH in, int in_length, LPWSTR out, int out_capacity) {
+            return ::MultiByteToWideChar(page, flags, in, in_length, out, out_capacity);
+        };
+    }
+    const int length = static_cast<int>(text.size());
+    const int units = convert(code_page, 0, text.data(), length, nullptr, 0);
+    if (units <= 0) return std::nullopt;
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    if (convert(code_page, 0, text.data(), length, wide.data(), units) != units) return std::nullopt;
+    return wide;
 }
 
 }  // namespace pemrix::win

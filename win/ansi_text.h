@@ -1,6 +1,9 @@
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,5 +25,14 @@ std::int32_t FindLastChar(std::string_view text, char ch);
 // start give empty pieces; one at the very end gives none after it; an empty
 // text gives no piece.
 std::vector<std::string> SplitText(std::string_view text, char separator);
+
+// Windows' MultiByteToWideChar, or a binding of it.
+using MultiByteConverter = int (*)(UINT code_page, DWORD flags, LPCCH text, int text_length, LPWSTR out,
+                                   int out_capacity);
+
+// `text`, in the code page `code_page`, as UTF-16 through `convert` (null:
+// Windows' own). "" gives ""; nothing when the conversion fails.
+std::optional<std::wstring> AnsiToWide(std::string_view text, UINT code_page = CP_ACP,
+                                       MultiByteConverter convert = nullptr);
 
 }  // namespace pemrix::win

@@ -1,4 +1,5 @@
 #include "win/com_automation.h"
+#include "win/ansi_text.h"
 
 #include <objbase.h>
 #include <oleauto.h>
@@ -131,15 +132,7 @@ private:
     std::vector<VARIANTARG> values_;
 };
 
-std::wstring ToWide(const std::string& text) {
-    if (text.empty()) return {};
-    const int length = static_cast<int>(text.size());
-    const int wide_length = MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
-    if (wide_length <= 0) return {};
-    std::wstring wide(static_cast<std::size_t>(wide_length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), wide_length);
-    return wide;
-}
+std::wstring ToWide(const std::string& text) { return AnsiToWide(text).value_or(L""); }
 
 void Store(const AutomationValue& value, VARIANTARG& out) {
     if (const auto* number = std::get_if<std::int32_t>(&value)) {

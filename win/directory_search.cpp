@@ -1,7 +1,5 @@
 #include "win/directory_search.h"
 
-#include <utility>
-
 namespace pemrix::win {
 
 namespace {
@@ -13,27 +11,9 @@ bool Passes(DWORD attributes, std::optional<std::uint32_t> mask) {
 
 }  // namespace
 
-DirectorySearch::DirectorySearch(DirectorySearch&& other) noexcept
-    : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
-
-DirectorySearch& DirectorySearch::operator=(DirectorySearch&& other) noexcept {
-    if (this != &other) {
-        Close();
-        handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
-    }
-    return *this;
-}
-
-DirectorySearch::~DirectorySearch() { Close(); }
-
-void DirectorySearch::Close() {
-    if (IsOpen()) FindClose(std::exchange(handle_, INVALID_HANDLE_VALUE));
-}
-
 std::string DirectorySearch::Start(const std::string& pattern, std::optional<std::uint32_t> mask) {
-    Close();
     WIN32_FIND_DATAA found{};
-    handle_ = FindFirstFileA(pattern.c_str(), &found);
+    *handle_.put() = FindFirstFileA(pattern.c_str(), &found);
     if (!IsOpen()) return {};
     if (Passes(found.dwFileAttributes, mask)) return found.cFileName;
     return Next(mask);
@@ -42,7 +22,7 @@ std::string DirectorySearch::Start(const std::string& pattern, std::optional<std
 std::string DirectorySearch::Next(std::optional<std::uint32_t> mask) {
     if (!IsOpen()) return {};
     WIN32_FIND_DATAA found{};
-    while (FindNextFileA(handle_, &found)) {
+    while (FindNextFileA(handle_.get(), &found)) {
         if (Passes(found.dwFileAttributes, mask)) return found.cFileName;
     }
     Close();

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "win/owner.h"
+
 namespace pemrix::win {
 
 // One directory search by pattern, owned like a handle. Every call, the first
@@ -18,24 +20,17 @@ namespace pemrix::win {
 // Filter without one: the entry is not a folder.
 class DirectorySearch {
 public:
-    DirectorySearch() = default;
-    DirectorySearch(DirectorySearch&& other) noexcept;
-    DirectorySearch& operator=(DirectorySearch&& other) noexcept;
-    DirectorySearch(const DirectorySearch&) = delete;
-    DirectorySearch& operator=(const DirectorySearch&) = delete;
-    ~DirectorySearch();
-
     // Closes the search this object holds, if any, and starts one on
     // `pattern` (such as "D:\folder\*.*").
     std::string Start(const std::string& pattern, std::optional<std::uint32_t> mask = std::nullopt);
     // "" at once when no search is open.
     std::string Next(std::optional<std::uint32_t> mask = std::nullopt);
 
-    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-    void Close();
+    bool IsOpen() const { return handle_.valid(); }
+    void Close() { handle_.Close(); }
 
 private:
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    Owner<FindHandle> handle_;
 };
 
 }  // namespace pemrix::win

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "win/ansi_text.h"
-#include "win/scoped_handle.h"
+#include "win/owner.h"
 
 namespace pemrix::win {
 

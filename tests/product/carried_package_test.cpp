@@ -13,7 +13,7 @@
 
 #include "package/entry_name.h"
 #include "package/file_package.h"
-#include "win/scoped_handle.h"
+#include "win/owner.h"
 #include "product/carried_package.h"
 #include "tests/support/package_bytes.h"
 #include "tests/support/win_files.h"

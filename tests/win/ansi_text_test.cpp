@@ -49,5 +49,26 @@ TEST(AnsiText, SplitAtSeparator) {
     }
 }
 
+TEST(AnsiText, AnsiToWide) {
+    const struct Case {
+        std::string text;
+        UINT code_page;
+        std::wstring expected;
+    } cases[] = {
+        {"", 936, L""},
+        {"Pemrix", CP_ACP, L"Pemrix"},
+        {"\xD6\xD0\xCE\xC4", 936, L"\x4E2D\x6587"},  // 中文
+        {std::string("a\0b", 3), 936, std::wstring(L"a\0b", 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.expected, AnsiToWide(c.text, c.code_page).value_or(L"<failed>"));
+    }
+
+    // A conversion that fails gives nothing, not a half-made text.
+    const MultiByteConverter failing = [](UINT, DWORD, LPCCH, int, LPWSTR, int) { return 0; };
+    EXPECT_FALSE(AnsiToWide("x", 936, failing).has_value());
+}
+
 }  // namespace
 }  // namespace pemrix::win

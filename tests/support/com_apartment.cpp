@@ -1,4 +1,4 @@
-#include "tests/shell/com_apartment.h"
+#include "tests/support/com_apartment.h"
 
 namespace {
 
