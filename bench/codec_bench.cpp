@@ -26,7 +26,7 @@ using pemrix::PackageEntry;
 
 // The codec processes messages once per entry; on the host the pump does
 // nothing, but the call stays.
-const pemrix::MessagePump kPump = [] {};
+const pemrix::EntryPump kPump = [] { return true; };
 
 constexpr std::size_t kEntryCount = 13;
 

@@ -5,6 +5,7 @@
 #include "package/file_package.h"
 #include "win/ansi_text.h"
 #include "win/declared_functions.h"
+#include "win/fatal_error.h"
 #include "win/file_io.h"
 
 #include <windows.h>
@@ -83,33 +84,8 @@ bool ResolvesInside(const std::string& path, const std::string& folder_prefix) {
     return full.size() > folder_prefix.size() && full.compare(0, folder_prefix.size(), folder_prefix) == 0;
 }
 
-}  // namespace
-
-bool FilePackage::ExtractAll(const std::string& folder, std::int32_t* index, std::string* name) const {
-    if (folder.empty() || entries_.empty()) return false;
-    // An entry is written only where Windows itself would put it below the
-    // folder: the path is checked as the file system will see it, after
-    // Windows has resolved its ".." parts and trimmed its dots and spaces.
-    std::string folder_prefix = win::FullPath(folder);
-    const auto ends_in_separator = [&] {
-        return win::FindLastChar(folder_prefix, '\\') == static_cast<std::int32_t>(folder_prefix.size());
-    };
-    if (!folder_prefix.empty() && !ends_in_separator()) folder_prefix += '\\';
-    const std::int32_t count = GetCount();
-    for (std::int32_t i = 1; i <= count; ++i) {
-        const PackageEntry& entry = entries_[static_cast<std::size_t>(i - 1)];
-        if (index) *index = i;
-        std::string text = EntryNameToText(entry.NameBytes);
-        const std::string path = folder + "\\" + text;
-        const bool skip = ClimbsOut(text) || HasReservedDevicePart(text) || !ResolvesInside(path, folder_prefix);
-        if (name) *name = std::move(text);
-        if (skip) continue;
-        WriteFileCreatingFolders(path, entry.Content);
-    }
-    return true;
-}
-
-bool FilePackage::WriteFileCreatingFolders(const std::string& path, std::span<const std::uint8_t> data) const {
+// Creates the missing folders of `path`, then writes `data` as the whole file.
+bool WriteCreatingFolders(const std::string& path, std::span<const std::uint8_t> data) {
     const std::int32_t last = win::FindLastChar(path, '\\');
     const std::string parent = last > 1 ? path.substr(0, static_cast<std::size_t>(last - 1)) : std::string();
     if (parent.empty() || !win::declared::PathIsDirectoryA(parent.c_str())) {
@@ -124,6 +100,43 @@ bool FilePackage::WriteFileCreatingFolders(const std::string& path, std::span<co
         }
     }
     return win::WriteWholeFile(path, data);
+}
+
+}  // namespace
+
+bool FilePackage::ExtractAll(const std::string& folder, std::int32_t* index, std::string* name) const {
+    if (folder.empty() || entries_.empty()) return false;
+    return win::FatalOnOutOfMemory([&] {
+        // An entry is written only where Windows itself would put it below the
+        // folder: the path is checked as the file system will see it, after
+        // Windows has resolved its ".." parts and trimmed its dots and spaces.
+        std::string folder_prefix = win::FullPath(folder);
+        const auto ends_in_separator = [&] {
+            return win::FindLastChar(folder_prefix, '\\') == static_cast<std::int32_t>(folder_prefix.size());
+        };
+        if (!folder_prefix.empty() && !ends_in_separator()) folder_prefix += '\\';
+        // Nothing here processes messages, but an override of
+        // WriteFileCreatingFolders may change the package: the extraction
+        // then stops with false.
+        const std::uint64_t start = revision_;
+        const std::int32_t count = GetCount();
+        for (std::int32_t i = 1; i <= count; ++i) {
+            if (revision_ != start || static_cast<std::size_t>(i) > entries_.size()) return false;
+            const PackageEntry& entry = entries_[static_cast<std::size_t>(i - 1)];
+            if (index) *index = i;
+            std::string text = EntryNameToText(entry.NameBytes);
+            const std::string path = folder + "\\" + text;
+            const bool skip = ClimbsOut(text) || HasReservedDevicePart(text) || !ResolvesInside(path, folder_prefix);
+            if (name) *name = std::move(text);
+            if (skip) continue;
+            WriteFileCreatingFolders(path, entry.Content);
+        }
+        return revision_ == start;
+    });
+}
+
+bool FilePackage::WriteFileCreatingFolders(const std::string& path, std::span<const std::uint8_t> data) const {
+    return win::FatalOnOutOfMemory([&] { return WriteCreatingFolders(path, data); });
 }
 
 }  // namespace pemrix

@@ -14,7 +14,13 @@ namespace pemrix {
 
 // A package held in memory: an ordered list of named files. Positions are
 // 1-based; failures show in results (false, -1, "" or no bytes), never as
-// exceptions or messages.
+// exceptions or messages. A failed allocation ends the program through the
+// fatal error, except where a parse can refuse instead.
+//
+// The long operations process the pending messages as they go. A handler
+// that changes the package meanwhile makes the interrupted operation stop at
+// once with its refusal (false, -1, "" or no bytes); what it had done up to
+// then stays, and it touches the entries no further.
 //
 // The operations stay in the order of the package's operation table, which
 // puts the destructor first and the copy second.
@@ -43,7 +49,9 @@ public:
     virtual bool LoadFromBytes(std::span<const std::uint8_t> bytes);
     virtual void Clear();
     // Appends the entries of a package's byte form; false (nothing changed)
-    // for bytes that are no package or an impossible entry count.
+    // for bytes that are no package, an impossible entry count or no memory
+    // for the new entries. Also false when a handler changed the package
+    // during the parse: the entries are then as the handler left them.
     virtual bool ParseBytes(std::span<const std::uint8_t> bytes);
     // Replaces the caller's list with a deep copy of the entries.
     virtual void GetEntries(std::vector<PackageEntry>& entries) const;
@@ -76,12 +84,14 @@ public:
     // Appends an entry for every readable, non-empty file below `folder`,
     // named by its path below it. `folder` receives its text ending in "\";
     // `name`, when given, the entry name of each file as it is visited.
-    // False only for "" or a package without entries.
+    // False for "" or a package without entries, and when a handler changed
+    // the package during the import: it stops there.
     virtual bool AddFolder(std::string& folder, std::string* name = nullptr);
 
     // Writes every entry to `folder`, "\" and its name. The outputs, when
-    // given, receive the current index and name. False only when refused
-    // (no folder, no entries); a failed write does not count.
+    // given, receive the current index and name. False when refused (no
+    // folder, no entries) or when the package changed during a write, which
+    // ends the extraction; a failed write does not count.
     virtual bool ExtractAll(const std::string& folder, std::int32_t* index = nullptr,
                             std::string* name = nullptr) const;
     // Creates the missing folders of `path`, then writes `data` as the whole
@@ -102,11 +112,21 @@ protected:
     std::vector<PackageEntry> entries_;
 
 private:
-    // One level of a folder import; `root` is the folder text of the
-    // outermost call.
-    bool ImportFolderLevel(std::string& folder, std::string* name, const std::string& root);
+    struct FolderImport;
+
+    // One level of a folder import. False when refused, or once the package
+    // changed other than by the import itself.
+    bool ImportFolderLevel(std::string& folder, std::string* name, FolderImport& import);
+
+    // For the codec's long loops: processes the pending messages and tells
+    // whether the entries are still those they were when it was made.
+    EntryPump PumpWhileUnchanged() const;
 
     MessagePump pump_;
+    // Goes up with every change to the entries, so that a long operation can
+    // tell whether a handler run during it changed them, even back to the
+    // same count.
+    std::uint64_t revision_ = 0;
 };
 
 }  // namespace pemrix

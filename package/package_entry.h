@@ -26,4 +26,22 @@ struct PackageEntry {
 // The package code itself never touches Windows: the caller injects it.
 using MessagePump = std::function<void()>;
 
+// What the codec's long loops call once per entry instead: it processes the
+// pending messages and returns false when a handler has changed the list of
+// entries meanwhile. The loop then stops at once with its refusal and touches
+// the list no further. An empty pump processes nothing and reports no change.
+using EntryPump = std::function<bool()>;
+
+// How a codec operation ended, for a caller that must tell its refusals apart.
+enum class CodecOutcome {
+    Done,
+    // Bytes that are no package, an impossible entry count, or no memory for
+    // the new entries: refused before anything changed.
+    Refused,
+    // The pump reported a change; the list is as the handlers left it.
+    EntriesChanged,
+    // An allocation failed part-way; the list is as it was before the call.
+    OutOfMemory,
+};
+
 }  // namespace pemrix

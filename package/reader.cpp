@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <stdexcept>
 
 #include "package/format.h"
 
@@ -35,27 +36,34 @@ std::uint64_t MaxNewEntries(std::uint64_t byte_count) {
 }
 
 bool ParsePackage(std::span<const std::uint8_t> bytes, std::vector<PackageEntry>& entries,
-                  const MessagePump& pump) {
+                  const EntryPump& pump, CodecOutcome* outcome) {
+    const auto finish = [outcome](CodecOutcome how) {
+        if (outcome) *outcome = how;
+        return how == CodecOutcome::Done;
+    };
     if (bytes.size() < format::kMagic.size() ||
         !std::equal(format::kMagic.begin(), format::kMagic.end(), bytes.begin())) {
-        return false;
+        return finish(CodecOutcome::Refused);
     }
 
     const std::int32_t count = format::ReadInt32(bytes, format::kEntryCountOffset);
     const std::uint64_t old_count = entries.size();
-    if (count < 0) return false;
+    if (count < 0) return finish(CodecOutcome::Refused);
     const std::uint64_t new_count = static_cast<std::uint64_t>(count);
     if (old_count + new_count > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-        return false;
+        return finish(CodecOutcome::Refused);
     }
-    if (new_count > MaxNewEntries(bytes.size())) return false;
+    if (new_count > MaxNewEntries(bytes.size())) return finish(CodecOutcome::Refused);
 
-    // All new entries exist before the first record is read.
+    // All new entries exist before the first record is read. A resize that
+    // fails leaves the list as it was.
+    const std::size_t total = static_cast<std::size_t>(old_count + new_count);
     try {
-        entries.resize(static_cast<std::size_t>(old_count + new_count));
+        entries.resize(total);
     } catch (const std::bad_alloc&) {
-        entries.resize(static_cast<std::size_t>(old_count));
-        return false;
+        return finish(CodecOutcome::Refused);
+    } catch (const std::length_error&) {
+        return finish(CodecOutcome::Refused);
     }
 
     const std::int32_t index_size = format::ReadInt32(bytes, format::kIndexSizeOffset);
@@ -79,22 +87,32 @@ bool ParsePackage(std::span<const std::uint8_t> bytes, std::vector<PackageEntry>
                 // one stay empty.
                 index_exhausted = true;
             } else {
+                // Only a pump that hid a change gets here with another list.
+                if (entries.size() != total) return finish(CodecOutcome::EntriesChanged);
                 PackageEntry& entry = entries[static_cast<std::size_t>(old_count + i)];
                 const std::uint64_t name_end = zero + 2;
-                entry.NameBytes.assign(index.begin() + static_cast<std::ptrdiff_t>(pos),
-                                       index.begin() + static_cast<std::ptrdiff_t>(name_end));
                 const std::int32_t offset = format::ReadInt32(index, name_end);
-                entry.StoredLength = format::ReadInt32(index, name_end + 8);
-                auto content = format::Slice(bytes, data_start + offset, entry.StoredLength);
+                const std::int32_t stored_length = format::ReadInt32(index, name_end + 8);
+                auto content = format::Slice(bytes, data_start + offset, stored_length);
                 if (content.size() > content_budget) content = content.first(static_cast<std::size_t>(content_budget));
+                try {
+                    entry.NameBytes.assign(index.begin() + static_cast<std::ptrdiff_t>(pos),
+                                           index.begin() + static_cast<std::ptrdiff_t>(name_end));
+                    entry.Content.assign(content.begin(), content.end());
+                } catch (const std::bad_alloc&) {
+                    // The handlers so far changed nothing, so dropping the
+                    // new entries gives back the list the parse started on.
+                    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(old_count), entries.end());
+                    return finish(CodecOutcome::OutOfMemory);
+                }
+                entry.StoredLength = stored_length;
                 content_budget -= content.size();
-                entry.Content.assign(content.begin(), content.end());
                 pos = name_end + format::kRecordFieldsSize;
             }
         }
-        if (pump) pump();
+        if (pump && !pump()) return finish(CodecOutcome::EntriesChanged);
     }
-    return true;
+    return finish(CodecOutcome::Done);
 }
 
 }  // namespace pemrix

@@ -14,9 +14,14 @@ namespace pemrix {
 // total, or far more entries than the bytes could describe. Any other damage
 // is read without complaint; the contents of one parse together copy no
 // more bytes than the input holds, later ones cut where records overlap.
-// `pump` runs once per new entry.
+//
+// All new entries exist before the first record is read. `pump` runs once
+// per new entry; once it reports a change the parse returns false and
+// writes nothing more into the list, which stays as the handlers left it.
+// A failed allocation part-way restores the list as it was and returns
+// false. `outcome`, when given, says which of these ended the parse.
 bool ParsePackage(std::span<const std::uint8_t> bytes, std::vector<PackageEntry>& entries,
-                  const MessagePump& pump);
+                  const EntryPump& pump, CodecOutcome* outcome = nullptr);
 
 // How many new entries a parse of `byte_count` bytes may make at most. Every
 // record that carries data takes at least 18 bytes; beyond that a damaged

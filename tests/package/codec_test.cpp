@@ -22,7 +22,7 @@ using test::Entry;
 using test::Header;
 using test::Name;
 
-const MessagePump kNoPump;
+const EntryPump kNoPump;
 
 std::vector<PackageEntry> Parse(const Bytes& bytes, bool* ok = nullptr) {
     std::vector<PackageEntry> entries;
@@ -77,7 +77,7 @@ TEST(Writer, OffsetsFollowContentsAndLengthsFollowStoredLength) {
 
 TEST(Writer, NoEntriesGiveNoBytesAndPumpRunsPerEntry) {
     int pumps = 0;
-    const MessagePump count = [&] { ++pumps; };
+    const EntryPump count = [&] { ++pumps; return true; };
     EXPECT_TRUE(BuildPackage({}, count).empty());
     EXPECT_EQ(0, pumps);
     BuildPackage({Entry(u"a", "1"), Entry(u"b", "2"), Entry(u"c", "3")}, count);
@@ -169,7 +169,7 @@ TEST(Reader, AppendsBehindEntriesAlreadyHeld) {
     std::vector<PackageEntry> entries = {Entry(u"old1", "o"), Entry(u"old2", "p")};
     const Bytes bytes = BuildPackage({Entry(u"x", "1"), Entry(u"y", "22"), Entry(u"z", "333")}, kNoPump);
     int pumps = 0;
-    ASSERT_TRUE(ParsePackage(bytes, entries, [&] { ++pumps; }));
+    ASSERT_TRUE(ParsePackage(bytes, entries, [&] { ++pumps; return true; }));
     ASSERT_EQ(5u, entries.size());
     EXPECT_EQ(Entry(u"old1", "o"), entries[0]);
     EXPECT_EQ(Entry(u"old2", "p"), entries[1]);

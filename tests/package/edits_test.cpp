@@ -178,7 +178,7 @@ TEST(Remove, TheOnlyEntryLeavesAPackageThatRefusesEdits) {
 }
 
 // A handler run during RemoveByName's message processing takes entries
-// away: the search ends once its position lies past the new end.
+// away: the search ends at once and removes nothing more.
 TEST(Remove, ByNameSurvivesAPackageThatShrinks) {
     struct Case {
         const char* what;
@@ -188,9 +188,8 @@ TEST(Remove, ByNameSurvivesAPackageThatShrinks) {
         int pumps;
     };
     const Case cases[] = {
-        {"remove the last entry", [](FilePackage& p) { p.RemoveByIndex(p.GetCount()); }, false, "a,b", 3},
-        // Visits see a, c and then e, which it removes.
-        {"remove the first entry", [](FilePackage& p) { p.RemoveByIndex(1); }, true, "c,d", 2},
+        {"remove the last entry", [](FilePackage& p) { p.RemoveByIndex(p.GetCount()); }, false, "a,b,c,d", 1},
+        {"remove the first entry", [](FilePackage& p) { p.RemoveByIndex(1); }, false, "b,c,d,e", 1},
         {"clear", [](FilePackage& p) { p.Clear(); }, false, "", 1},
     };
     for (const Case& c : cases) {

@@ -354,11 +354,11 @@ TEST_F(FolderImport, PackageClearedDuringTheImport) {
     ImportingPackage importing;
     importing.during_pump = [](FilePackage& p) { p.Clear(); };
     std::string folder = "D:\\imp\\";
-    EXPECT_TRUE(importing.Import(folder));
-    EXPECT_EQ(0, importing.package.GetCount());
     // The first name of the top sub-folder pass empties the package before
-    // any file is read, and every deeper level is then refused at its start.
-    EXPECT_GT(importing.pumps, 0);
+    // any file is read; the import stops there.
+    EXPECT_FALSE(importing.Import(folder));
+    EXPECT_EQ(0, importing.package.GetCount());
+    EXPECT_EQ(1, importing.pumps);
 }
 
 // Import, save, load and extract give back the same tree.

@@ -176,9 +176,8 @@ TEST(Lookups, MessagesProcessedOncePerEntryPassedOver) {
     EXPECT_EQ(entries.size(), static_cast<std::size_t>(package.GetCount()));
 }
 
-// A handler run while a search processes messages takes entries away. Each
-// visit reads the package afresh, and the search ends without a match once
-// its position lies past the new end.
+// A handler run while a search processes messages takes entries away: the
+// search ends at once without a match, whatever the package then holds.
 TEST(Lookups, SearchesSurviveAPackageThatShrinks) {
     using Search = std::function<bool(FilePackage&)>;  // true when "e" (content "5") was found
     const struct {
@@ -197,10 +196,9 @@ TEST(Lookups, SearchesSurviveAPackageThatShrinks) {
         std::int32_t count_after;
     };
     const Case cases[] = {
-        // Visits 1, 2 and 3 pass over a, b and c; by then only a and b remain.
-        {"remove the last entry", [](FilePackage& p) { p.RemoveByIndex(p.GetCount()); }, false, 3, 2},
-        // Visit 1 sees a, visit 2 sees c, visit 3 sees e, now at position 3.
-        {"remove the first entry", [](FilePackage& p) { p.RemoveByIndex(1); }, true, 2, 3},
+        {"remove the last entry", [](FilePackage& p) { p.RemoveByIndex(p.GetCount()); }, false, 1, 4},
+        // e now stands at position 4, but the search has stopped.
+        {"remove the first entry", [](FilePackage& p) { p.RemoveByIndex(1); }, false, 1, 4},
         {"clear", [](FilePackage& p) { p.Clear(); }, false, 1, 0},
     };
     for (const auto& s : searches) {

@@ -1,6 +1,6 @@
 // The whole-file write replaces a file only once the new content is wholly
 // on disk: writes that fail part-way (through the write seam of
-// platform/file_io.h), targets held open elsewhere and paths that name no
+// win/file_io.h), targets held open elsewhere and paths that name no
 // file all leave the old file as it was and no temporary file behind, for
 // the write itself, for ExtractAll and for SaveToFile.
 

@@ -70,7 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<PackageEntry> first{existing};
     std::size_t pumps = 0;
-    const pemrix::MessagePump pump = [&pumps] { ++pumps; };
+    const pemrix::EntryPump pump = [&pumps] {
+        ++pumps;
+        return true;
+    };
     const bool parsed = pemrix::ParsePackage(bytes, first, pump);
     if (!parsed) {
         Check(first.size() == 1 && first[0] == existing, "a refused parse changes nothing", 1,
