@@ -12,8 +12,6 @@ using win::FatalOnOutOfMemory;
 
 namespace {
 
-bool InRange(std::int32_t index, std::int32_t count) { return index >= 1 && index <= count; }
-
 void SetContent(PackageEntry& entry, std::span<const std::uint8_t> data) {
     // Copied before the old content goes, so data that views it stays valid.
     Bytes copy(data.begin(), data.end());
@@ -30,7 +28,7 @@ bool FilePackage::AddEntry(std::optional<std::int32_t> position, const std::stri
         PackageEntry entry;
         entry.NameBytes = TextToEntryName(name);
         SetContent(entry, data);
-        if (position && InRange(*position, GetCount())) {
+        if (position && HoldsIndex(*position)) {
             entries_.insert(std::next(entries_.begin(), *position - 1), std::move(entry));
         } else {
             entries_.push_back(std::move(entry));
@@ -53,7 +51,7 @@ bool FilePackage::RemoveByName(const std::string& name) {
 }
 
 bool FilePackage::RemoveByIndex(std::int32_t index) {
-    if (entries_.empty() || !InRange(index, GetCount())) return false;
+    if (!HoldsIndex(index)) return false;
     entries_.erase(std::next(entries_.begin(), index - 1));
     ++revision_;
     return true;
@@ -72,7 +70,7 @@ bool FilePackage::ReplaceDataByName(const std::string& name, std::span<const std
 }
 
 bool FilePackage::ReplaceDataByIndex(std::int32_t index, std::span<const std::uint8_t> data) {
-    if (entries_.empty() || !InRange(index, GetCount())) return false;
+    if (!HoldsIndex(index)) return false;
     FatalOnOutOfMemory([&] { SetContent(entries_[static_cast<std::size_t>(index - 1)], data); });
     ++revision_;
     return true;

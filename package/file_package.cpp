@@ -100,6 +100,10 @@ void FilePackage::ProcessMessages() const {
     if (pump_) pump_();
 }
 
+bool FilePackage::HoldsIndex(std::int32_t index) const {
+    return index >= 1 && index <= GetCount() && static_cast<std::size_t>(index) <= entries_.size();
+}
+
 EntryPump FilePackage::PumpWhileUnchanged() const {
     return [this, start = revision_] {
         ProcessMessages();

@@ -114,6 +114,10 @@ protected:
 private:
     struct FolderImport;
 
+    // Whether `index` is a position within 1..GetCount() that the entry list
+    // really holds, whatever an override of GetCount says.
+    bool HoldsIndex(std::int32_t index) const;
+
     // One level of a folder import. False when refused, or once the package
     // changed other than by the import itself.
     bool ImportFolderLevel(std::string& folder, std::string* name, FolderImport& import);

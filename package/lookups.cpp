@@ -7,12 +7,6 @@ namespace pemrix {
 
 using win::FatalOnOutOfMemory;
 
-namespace {
-
-bool InRange(std::int32_t index, std::int32_t count) { return index >= 1 && index <= count; }
-
-}  // namespace
-
 Bytes FilePackage::GetDataByName(const std::string& name) const {
     if (entries_.empty() || name.empty()) return {};
     return FatalOnOutOfMemory([&]() -> Bytes {
@@ -23,7 +17,7 @@ Bytes FilePackage::GetDataByName(const std::string& name) const {
 }
 
 Bytes FilePackage::GetDataByIndex(std::int32_t index) const {
-    if (entries_.empty() || !InRange(index, GetCount())) return {};
+    if (!HoldsIndex(index)) return {};
     return FatalOnOutOfMemory([&] { return entries_[static_cast<std::size_t>(index - 1)].Content; });
 }
 
@@ -41,7 +35,7 @@ std::int32_t FilePackage::FindIndexByData(std::span<const std::uint8_t> data) co
 }
 
 std::string FilePackage::GetNameByIndex(std::int32_t index) const {
-    if (entries_.empty() || !InRange(index, GetCount())) return {};
+    if (!HoldsIndex(index)) return {};
     return FatalOnOutOfMemory([&] { return EntryNameToText(entries_[static_cast<std::size_t>(index - 1)].NameBytes); });
 }
 

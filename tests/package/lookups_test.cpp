@@ -72,6 +72,31 @@ TEST(Lookups, ByIndex) {
     EXPECT_EQ(Data("2"), package.GetDataByIndex(2));
 }
 
+// A subclass that claims more entries than it holds: the operations by
+// position stay within the entries it really has.
+class OvercountingPackage : public FilePackage {
+public:
+    OvercountingPackage() : FilePackage([] {}) {}
+    std::int32_t GetCount() const override { return FilePackage::GetCount() + 8; }
+};
+
+TEST(Lookups, PositionsPastTheEntriesHeldWhateverGetCountSays) {
+    OvercountingPackage package;
+    ASSERT_TRUE(package.LoadFromBytes(BuildPackage({Entry(u"a", "1"), Entry(u"b", "2")}, {})));
+    ASSERT_EQ(10, package.GetCount());
+    for (const std::int32_t index : {3, 10}) {
+        SCOPED_TRACE("index " + std::to_string(index));
+        EXPECT_EQ(Bytes{}, package.GetDataByIndex(index));
+        EXPECT_EQ("", package.GetNameByIndex(index));
+        EXPECT_FALSE(package.ReplaceDataByIndex(index, Data("x")));
+        EXPECT_FALSE(package.RemoveByIndex(index));
+    }
+    // A position it does not hold appends.
+    EXPECT_TRUE(package.AddEntry(5, "c", Data("3")));
+    EXPECT_EQ("c", package.GetNameByIndex(3));
+    EXPECT_EQ(Data("2"), package.GetDataByIndex(2));
+}
+
 // Entries 2 and 5 share a name, entries 3 and 4 a content.
 std::vector<PackageEntry> FiveEntries() {
     return {Entry(u"one", "alpha"), Entry(u"dup", "beta"), Entry(u"three", "gamma"), Entry(u"four", "gamma"),
