@@ -56,6 +56,13 @@ bool IsBound(DeclaredFunction function) {
     return g_table[static_cast<size_t>(function)].address != nullptr;
 }
 
+FARPROC ReplaceBinding(DeclaredFunction function, FARPROC address) {
+    Declaration& entry = g_table[static_cast<size_t>(function)];
+    const FARPROC previous = entry.address;
+    entry.address = address;
+    return previous;
+}
+
 namespace declared {
 
 BOOL MakeSureDirectoryPathExists(PCSTR path) {
