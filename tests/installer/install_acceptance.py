@@ -8,6 +8,7 @@ product, all checked from Linux.
                           --resources DIR --work DIR --listing FILE CHECK
 """
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -205,6 +206,66 @@ def check_close_during_wait(args):
         end_products(args)
 
 
+def installer_processes(session):
+    """Linux process ids of the installer's own process (not the wrapper
+    script that started it)."""
+    out = subprocess.run(["ps", "-eo", "pid=,sid=,args="], capture_output=True, text=True).stdout
+    pids = []
+    for line in out.splitlines():
+        pid, sid, *command = line.split()
+        if int(sid) == session.proc.pid and command and command[0].lower().endswith("pemrixsetup.exe"):
+            pids.append(int(pid))
+    return pids
+
+
+def click_while_stopped(session, main, points):
+    """Clicks at each point (MainWindow coordinates) while the installer's
+    process is stopped, then lets it go on: it finds the clicks queued
+    together, so each later click is taken by the first message processing
+    that runs after the earlier one."""
+    pids = installer_processes(session)
+    check(pids, "the installer's process was not found")
+    first = points[0]
+    xdotool("mousemove", main[0] + first[0], main[1] + first[1])
+    time.sleep(0.3)
+    for pid in pids:
+        os.kill(pid, signal.SIGSTOP)
+    try:
+        for x, y in points:
+            xdotool("mousemove", main[0] + x, main[1] + y)
+            xdotool("click", 1)
+    finally:
+        for pid in pids:
+            os.kill(pid, signal.SIGCONT)
+
+
+def check_close_during_parse(args):
+    install = (BUTTON[0] + BUTTON[2] // 2, BUTTON[1] + BUTTON[3] // 2)
+    close = (CLOSE_BUTTON[0] + CLOSE_BUTTON[2] // 2, CLOSE_BUTTON[1] + CLOSE_BUTTON[3] // 2)
+    end_products(args)
+    # Without the close click, a click taken this way installs: the close
+    # click below meets a running installation.
+    with InstallSession(args, "click-while-stopped") as s:
+        click_while_stopped(s, s.started()["main"], [install])
+        wait_until("the product to start", lambda: product_processes(args), timeout=60, interval=0.1)
+        code = s.exit_code(60)
+        check(code == 0, f"exit code {code}, expected 0")
+        check_installed_tree(args, s.d_dir)
+    end_products(args)
+    # The click on the install button starts the handler, whose first
+    # message processing is the parse's: the close click ends the program
+    # there, before the folder, the files or the shortcut are made.
+    with InstallSession(args, "close-during-parse") as s:
+        click_while_stopped(s, s.started()["main"], [install, close])
+        code = s.exit_code(20)
+        check(code == 0, f"exit code {code}, expected 0")
+        written = os.listdir(s.d_dir)
+        check(written == [], f"the folder behind D: holds {written}")
+        links = os.listdir(s.desktop)
+        check(links == [], f"the desktop holds {links}")
+        check(not product_processes(args), "the product started")
+
+
 def check_second_click(args):
     end_products(args)
     with InstallSession(args, "second-click") as s:
@@ -223,6 +284,7 @@ CHECKS = {
     "install": check_install,
     "reinstall": check_reinstall,
     "no-drive-d": check_no_drive_d,
+    "close-during-parse": check_close_during_parse,
     "close-during-wait": check_close_during_wait,
     "second-click": check_second_click,
 }
