@@ -57,6 +57,7 @@ bool IsBound(DeclaredFunction function) {
 }
 
 FARPROC ReplaceBinding(DeclaredFunction function, FARPROC address) {
+    if (static_cast<size_t>(function) >= sizeof(g_table) / sizeof(g_table[0])) return nullptr;
     Declaration& entry = g_table[static_cast<size_t>(function)];
     const FARPROC previous = entry.address;
     entry.address = address;

@@ -26,6 +26,7 @@ TEST(DeclaredFunctions, AReplacedBindingIsCalledUntilReplacedAgain) {
     EXPECT_FALSE(IsBound(DeclaredFunction::PathIsDirectoryA));
     EXPECT_FALSE(declared::PathIsDirectoryA("C:\\no such folder")) << "bound by name again";
     EXPECT_EQ(windows, BoundAddress(DeclaredFunction::PathIsDirectoryA));
+    EXPECT_EQ(nullptr, ReplaceBinding(DeclaredFunction::Count, stand_in)) << "no such entry";
 }
 
 TEST(DeclaredFunctions, EveryEntryOfTheTableBinds) {
