@@ -177,17 +177,26 @@ bool ClassFromTypeLibrary(const std::wstring& class_name, const std::wstring& fi
     return false;
 }
 
+HRESULT CreateInstance(REFCLSID id, IDispatch** created) {
+    return CoCreateInstance(id, nullptr, CLSCTX_SERVER, IID_IDispatch, reinterpret_cast<void**>(created));
+}
+
+ObjectInstantiator g_instantiator = CreateInstance;
+
 bool Instantiate(const CLSID& id, ObjectVariable& object) {
     IDispatch* created = nullptr;
-    if (FAILED(CoCreateInstance(id, nullptr, CLSCTX_SERVER, IID_IDispatch, reinterpret_cast<void**>(&created))) ||
-        !created) {
-        return false;
-    }
+    if (FAILED(g_instantiator(id, &created)) || !created) return false;
     object = ObjectVariable(created);
     return true;
 }
 
 }  // namespace
+
+ObjectInstantiator ReplaceObjectInstantiator(ObjectInstantiator instantiator) {
+    const ObjectInstantiator previous = g_instantiator;
+    g_instantiator = instantiator ? instantiator : CreateInstance;
+    return previous;
+}
 
 bool CreateObject(ObjectVariable& object, const std::string& class_name, const std::string& type_library_file) {
     object.Release();

@@ -50,6 +50,15 @@ private:
 // ANSI code page ("" as an empty string), an integer as VT_I4.
 using AutomationValue = std::variant<std::string, std::int32_t>;
 
+// Makes an instance of the class `id` and hands its IDispatch reference to
+// the caller: CoCreateInstance, unless replaced. CreateObject makes every
+// object through it.
+using ObjectInstantiator = HRESULT (*)(REFCLSID id, IDispatch** created);
+
+// Puts `instantiator` in place for this process (null: CoCreateInstance
+// again) and gives the one that was in place before.
+ObjectInstantiator ReplaceObjectInstantiator(ObjectInstantiator instantiator);
+
 // Creates an instance of the class `class_name` found in the type library
 // that `type_library_file` holds. Only when that gives no object is the name
 // taken as a program identifier or a class identifier. True when an object

@@ -62,6 +62,14 @@ bool IsBound(DeclaredFunction function) {
     return g_table[static_cast<size_t>(function)].address != nullptr;
 }
 
+FARPROC ReplaceBinding(DeclaredFunction function, FARPROC address) {
+    if (static_cast<size_t>(function) >= sizeof(g_table) / sizeof(g_table[0])) return nullptr;
+    Declaration& entry = g_table[static_cast<size_t>(function)];
+    const FARPROC previous = entry.address;
+    entry.address = address;
+    return previous;
+}
+
 namespace declared {
 
 BOOL MakeSureDirectoryPathExists(PCSTR path) {

@@ -27,6 +27,11 @@ FARPROC BoundAddress(DeclaredFunction function);
 // True once `function` has been bound in this process.
 bool IsBound(DeclaredFunction function);
 
+// Puts `address` in place of the binding that `function` keeps (null: bound
+// by name again on its next call) and gives the binding before, null when
+// none was made yet.
+FARPROC ReplaceBinding(DeclaredFunction function, FARPROC address);
+
 // Binds `name` from the system library `library` the way the table does; a
 // failure is fatal. The table uses it for each of its entries.
 FARPROC BindByName(const char* library, const char* name);

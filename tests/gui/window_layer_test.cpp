@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -449,15 +450,84 @@ TEST(Animation, DecodesEveryFrameWithItsDelay) {
     EXPECT_FALSE(DecodePicture(ResourceBytes(L"NO_SUCH_PICTURE")));
 }
 
-TEST(Animation, FrameLastsItsDelayButNeverLessThanAHundredth) {
-    struct Case {
-        unsigned delay, lasts;
+// A GIF of two 4 x 4 frames, red then blue, each with the delay 0, looped
+// without end. Its image data is LZW with a clear code before every pixel,
+// so that every code stays 3 bits wide.
+std::vector<std::uint8_t> GifOfTwoFramesWithoutDelay() {
+    std::vector<std::uint8_t> gif = {
+        'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0x80, 0, 0,  // 4 x 4, a table of 2 colours
+        0xFF, 0, 0, 0, 0, 0xFF,                                 // red, blue
+        0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0,  // loop forever
     };
-    const Case cases[] = {{0, 10}, {5, 10}, {10, 10}, {120, 120}, {5000, 5000}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.delay);
-        EXPECT_EQ(c.lasts, FrameDuration(c.delay));
+    for (const std::uint8_t colour : {0, 1}) {
+        gif.insert(gif.end(), {0x21, 0xF9, 4, 0, 0, 0, 0, 0});        // delay 0
+        gif.insert(gif.end(), {0x2C, 0, 0, 0, 0, 4, 0, 4, 0, 0});    // the whole picture
+        std::vector<std::uint8_t> data;
+        std::uint32_t bits = 0;
+        int held = 0;
+        const auto put = [&](std::uint32_t code) {
+            bits |= code << held;
+            for (held += 3; held >= 8; held -= 8, bits >>= 8) data.push_back(static_cast<std::uint8_t>(bits));
+        };
+        for (int pixel = 0; pixel < 16; ++pixel) {
+            put(4);  // clear
+            put(colour);
+        }
+        put(5);  // end
+        if (held > 0) data.push_back(static_cast<std::uint8_t>(bits));
+        gif.push_back(2);  // LZW minimum code size
+        gif.push_back(static_cast<std::uint8_t>(data.size()));
+        gif.insert(gif.end(), data.begin(), data.end());
+        gif.push_back(0);
     }
+    gif.push_back(';');
+    return gif;
+}
+
+double ProcessCpuSeconds() {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return -1;
+    const auto seconds = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
+TEST(Animation, FramesWithoutDelayPlayWithoutSpinning) {
+    ASSERT_GE(ProcessCpuSeconds(), 0.0) << "GetProcessTimes failed: " << GetLastError();
+    GdiplusSession gdiplus;
+    ASSERT_TRUE(gdiplus.started());
+    const std::vector<std::uint8_t> gif = GifOfTwoFramesWithoutDelay();
+    {
+        const std::vector<AnimationFrame> frames = DecodeAnimation(gif);
+        ASSERT_EQ(2u, frames.size());
+        EXPECT_EQ(0u, frames[0].delay_ms);
+        EXPECT_EQ(0u, frames[1].delay_ms);
+    }
+
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, parent);
+    HWND box = CreatePictureBox(parent, {0, 0, 40, 40}, 1, gif, RGB(255, 255, 255), nullptr);
+    ASSERT_NE(nullptr, box);
+    Drain();
+
+    // A second of play, looking at the picture now and then.
+    std::set<COLORREF> seen;
+    const double cpu_before = ProcessCpuSeconds();
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 1000) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Drain();
+        HDC dc = GetDC(box);
+        seen.insert(GetPixel(dc, 2, 2));
+        ReleaseDC(box, dc);
+    }
+    const double cpu_used = ProcessCpuSeconds() - cpu_before;
+    DestroyWindow(parent);
+
+    EXPECT_EQ((std::set<COLORREF>{RGB(255, 0, 0), RGB(0, 0, 255)}), seen) << "both frames show";
+    EXPECT_LT(cpu_used, 0.3) << "CPU seconds of the process in one second of play";
 }
 
 }  // namespace

@@ -365,11 +365,16 @@ def check_close_request(args):
 
 
 def check_strip_alone(args):
-    cases = [
-        ("Esc", lambda s, main: (xdotool("mousemove", main[0] + 300, main[1] + 13), time.sleep(0.3),
-                                 xdotool("key", "Escape"))),
-        ("close request", lambda s, main: s.probe("close", "strip")),
-    ]
+    def press_escape(s, main):
+        xdotool("mousemove", main[0] + 300, main[1] + 13)
+        time.sleep(0.3)
+        xdotool("key", "Escape")
+
+    def request_close(s, main):
+        code, _ = s.probe("close", "strip")
+        check(code == 0, f"the close request could not be sent to the strip (window_probe gave {code})")
+
+    cases = [("Esc", press_escape), ("close request", request_close)]
     for name, close in cases:
         with Session(args, "strip-alone-" + name.replace(" ", "-").lower()) as s:
             main = s.started()["main"]
@@ -381,6 +386,7 @@ def check_strip_alone(args):
             want = (main[0] + 30, main[1] + 20)
             wait_until(f"MainWindow to move to {want}", lambda: s.windows().get("main", (0, 0))[:2] == want, timeout=5)
             code, _ = s.probe("close", "main")
+            check(code == 0, f"{name}: the close request could not be sent to MainWindow (window_probe gave {code})")
             code = s.exit_code(20)
             check(code == 0, f"{name}: exit code {code}, expected 0")
             print(f"{name}: the strip closed alone; MainWindow stayed and went on")
@@ -397,7 +403,7 @@ CHECKS = {
 }
 
 
-def run_check(checks, extra_options=(), finish=lambda: None):
+def run_check(checks, extra_options=(), finish=lambda args: None):
     """Parses the command line, runs the check it names; the exit status."""
     parser = argparse.ArgumentParser()
     for option in ("--setup", "--probe", "--prefix", "--wine-run", "--resources", "--work", *extra_options):
@@ -414,7 +420,7 @@ def run_check(checks, extra_options=(), finish=lambda: None):
         print(f"FAILED {args.check}: {failure}", file=sys.stderr)
         return 1
     finally:
-        finish()
+        finish(args)
     print(f"passed {args.check}")
     return 0
 

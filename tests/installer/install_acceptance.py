@@ -10,6 +10,7 @@ product, all checked from Linux.
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -48,24 +49,39 @@ class InstallSession(Session):
         xdotool("click", 1)
 
 
-def product_processes():
-    """Process ids of running copies of the installed product."""
+def wine_prefix_of(pid):
+    """The WINEPREFIX a process runs in, None when it cannot be read."""
+    try:
+        with open(f"/proc/{pid}/environ", "rb") as f:
+            variables = f.read().split(b"\0")
+    except OSError:
+        return None
+    for variable in variables:
+        if variable.startswith(b"WINEPREFIX="):
+            return os.fsdecode(variable[len(b"WINEPREFIX="):])
+    return None
+
+
+def product_processes(args):
+    """Process ids of running copies of the installed product in this run's
+    Wine prefix; other test runs on the machine have products of their own."""
+    prefix = os.path.realpath(args.prefix)
     out = subprocess.run(["ps", "-eo", "pid=,args="], capture_output=True, text=True).stdout
     pids = []
     for line in out.splitlines():
         pid, _, command = line.strip().partition(" ")
-        if command.strip().lower().startswith(PROGRAM.lower()):
+        if command.strip().lower().startswith(PROGRAM.lower()) and wine_prefix_of(pid) == prefix:
             pids.append(int(pid))
     return pids
 
 
-def end_products():
-    for pid in product_processes():
+def end_products(args):
+    for pid in product_processes(args):
         try:
             os.kill(pid, 9)
         except ProcessLookupError:
             pass
-    wait_until("the product to end", lambda: not product_processes(), timeout=10)
+    wait_until("the product to end", lambda: not product_processes(args), timeout=10)
 
 
 def listing(args):
@@ -109,20 +125,19 @@ def check_shortcut(desktop):
 
 
 def install_once(args, session, main, expect_product=True):
-    """Clicks the install button; gives the seconds from the product's start
-    to the installer's end (None without a product)."""
+    """Clicks the install button and waits for the installer to end with 0;
+    gives the wall-clock time at which its end was seen."""
     session.click_install(main)
     # The button repaints at once: the first screenshot after the click.
     shot = session.screenshot()
     shows = button_shows(args, shot, main)
     check(shows == "DisabledPicture", f"right after the click the button shows {shows}")
-    started = None
     if expect_product:
-        wait_until("the product to start", product_processes, timeout=60, interval=0.1)
-        started = time.monotonic()
+        wait_until("the product to start", lambda: product_processes(args), timeout=60, interval=0.1)
     code = session.exit_code(60)
+    ended = time.time()
     check(code == 0, f"exit code {code}, expected 0")
-    return time.monotonic() - started if started else None
+    return ended
 
 
 def start_installing(session):
@@ -131,32 +146,35 @@ def start_installing(session):
     MainWindow's rectangle."""
     main = session.started()["main"]
     session.click_install(main)
-    wait_until("the product to start", product_processes, timeout=60, interval=0.1)
+    wait_until("the product to start", lambda: product_processes(session.args), timeout=60, interval=0.1)
     return main
 
 
 # ------------------------------------------------------------------ checks
 def check_install(args):
-    end_products()
+    end_products(args)
     with InstallSession(args, "install") as s:
         main = s.started()["main"]
-        waited = install_once(args, s, main)
-        # The installer waits 2000 ms after opening the product; the product
-        # is seen a little after the open.
-        check(waited > 1.0, f"the installer ended {waited:.1f} s after the product started")
-        print(f"the installer ended {waited:.1f} s after the product appeared")
+        ended = install_once(args, s, main)
+        # The shortcut file is saved before the shell open and the 2000 ms
+        # wait, and the end is seen after them: the time between the two
+        # holds the whole wait.
+        saved = os.stat(os.path.join(s.desktop, "Pemrix.lnk")).st_mtime
+        check(ended - saved >= 1.9, f"the installer ended {ended - saved:.2f} s after it saved the shortcut: "
+                                    "its wait lasted less than 1.9 s")
+        print(f"the installer ended {ended - saved:.2f} s after it saved the shortcut")
         check_installed_tree(args, s.d_dir)
         check_shortcut(s.desktop)
-        products = product_processes()
+        products = product_processes(args)
         check(len(products) == 1, f"{len(products)} copies of the product run, expected 1")
-        end_products()
+        end_products(args)
 
 
 def check_reinstall(args):
-    end_products()
+    end_products(args)
     with InstallSession(args, "reinstall") as s:
         install_once(args, s, s.started()["main"])
-    end_products()
+    end_products(args)
     # Spoil what the first installation left: a second one puts it right.
     spoiled = os.path.join(s.d_dir, "Pemrix", "UpdateLog.txt")
     with open(spoiled, "wb") as f:
@@ -167,20 +185,20 @@ def check_reinstall(args):
         install_once(args, again, again.started()["main"])
         check_installed_tree(args, again.d_dir)
         check_shortcut(again.desktop)
-    end_products()
+    end_products(args)
 
 
 def check_no_drive_d(args):
-    end_products()
+    end_products(args)
     with InstallSession(args, "no-drive-d", drive_d=False) as s:
         install_once(args, s, s.started()["main"], expect_product=False)
         leftovers = os.listdir(s.d_dir)
         check(leftovers == [], f"without drive D: the folder behind it holds {leftovers}")
-        check(not product_processes(), "a product started without drive D:")
+        check(not product_processes(args), "a product started without drive D:")
 
 
 def check_close_during_wait(args):
-    end_products()
+    end_products(args)
     with InstallSession(args, "close-during-wait") as s:
         main = start_installing(s)
         x, y, w, h = CLOSE_BUTTON
@@ -189,12 +207,72 @@ def check_close_during_wait(args):
         code = s.exit_code(20)
         check(code == 0, f"exit code {code}, expected 0")
         check_installed_tree(args, s.d_dir)
-        check(len(product_processes()) == 1, "the started product did not stay")
-        end_products()
+        check(len(product_processes(args)) == 1, "the started product did not stay")
+        end_products(args)
+
+
+def installer_processes(session):
+    """Linux process ids of the installer's own process (not the wrapper
+    script that started it)."""
+    out = subprocess.run(["ps", "-eo", "pid=,sid=,args="], capture_output=True, text=True).stdout
+    pids = []
+    for line in out.splitlines():
+        pid, sid, *command = line.split()
+        if int(sid) == session.proc.pid and command and command[0].lower().endswith("pemrixsetup.exe"):
+            pids.append(int(pid))
+    return pids
+
+
+def click_while_stopped(session, main, points):
+    """Clicks at each point (MainWindow coordinates) while the installer's
+    process is stopped, then lets it go on: it finds the clicks queued
+    together, so each later click is taken by the first message processing
+    that runs after the earlier one."""
+    pids = installer_processes(session)
+    check(pids, "the installer's process was not found")
+    first = points[0]
+    xdotool("mousemove", main[0] + first[0], main[1] + first[1])
+    time.sleep(0.3)
+    for pid in pids:
+        os.kill(pid, signal.SIGSTOP)
+    try:
+        for x, y in points:
+            xdotool("mousemove", main[0] + x, main[1] + y)
+            xdotool("click", 1)
+    finally:
+        for pid in pids:
+            os.kill(pid, signal.SIGCONT)
+
+
+def check_close_during_parse(args):
+    install = (BUTTON[0] + BUTTON[2] // 2, BUTTON[1] + BUTTON[3] // 2)
+    close = (CLOSE_BUTTON[0] + CLOSE_BUTTON[2] // 2, CLOSE_BUTTON[1] + CLOSE_BUTTON[3] // 2)
+    end_products(args)
+    # Without the close click, a click taken this way installs: the close
+    # click below meets a running installation.
+    with InstallSession(args, "click-while-stopped") as s:
+        click_while_stopped(s, s.started()["main"], [install])
+        wait_until("the product to start", lambda: product_processes(args), timeout=60, interval=0.1)
+        code = s.exit_code(60)
+        check(code == 0, f"exit code {code}, expected 0")
+        check_installed_tree(args, s.d_dir)
+    end_products(args)
+    # The click on the install button starts the handler, whose first
+    # message processing is the parse's: the close click ends the program
+    # there, before the folder, the files or the shortcut are made.
+    with InstallSession(args, "close-during-parse") as s:
+        click_while_stopped(s, s.started()["main"], [install, close])
+        code = s.exit_code(20)
+        check(code == 0, f"exit code {code}, expected 0")
+        written = os.listdir(s.d_dir)
+        check(written == [], f"the folder behind D: holds {written}")
+        links = os.listdir(s.desktop)
+        check(links == [], f"the desktop holds {links}")
+        check(not product_processes(args), "the product started")
 
 
 def check_second_click(args):
-    end_products()
+    end_products(args)
     with InstallSession(args, "second-click") as s:
         start_installing(s)
         for _ in range(3):
@@ -202,9 +280,9 @@ def check_second_click(args):
             time.sleep(0.2)
         code = s.exit_code(30)
         check(code == 0, f"exit code {code}, expected 0")
-        products = product_processes()
+        products = product_processes(args)
         check(len(products) == 1, f"{len(products)} copies of the product run: a second installation started")
-        end_products()
+        end_products(args)
 
 
 # Libraries that are not among Windows' KnownDLLs and that the installer or
@@ -217,7 +295,7 @@ def check_planted_dlls(args):
     """Marker DLLs (each leaves NAME.loaded beside itself when loaded) sit
     beside a copy of the installer, and Wine prefers a native file for their
     names as Windows does: the installer loads none of them and installs."""
-    end_products()
+    end_products(args)
     folder = os.path.join(args.work, "planted-dlls", "downloads")
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
@@ -234,13 +312,14 @@ def check_planted_dlls(args):
         check_shortcut(s.desktop)
     loaded = sorted(name for name in os.listdir(folder) if name.endswith(".loaded"))
     check(loaded == [], f"libraries beside the installer were loaded: {loaded}")
-    end_products()
+    end_products(args)
 
 
 CHECKS = {
     "install": check_install,
     "reinstall": check_reinstall,
     "no-drive-d": check_no_drive_d,
+    "close-during-parse": check_close_during_parse,
     "close-during-wait": check_close_during_wait,
     "second-click": check_second_click,
     "planted-dlls": check_planted_dlls,

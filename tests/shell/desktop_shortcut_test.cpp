@@ -5,12 +5,16 @@
 #include <wrl/client.h>
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "win/com_automation.h"
 #include "shell/desktop_shortcut.h"
 #include "shell/shell_paths.h"
+#include "tests/support/recording_object.h"
 #include "tests/support/test_desktop.h"
 #include "tests/support/win_files.h"
 
@@ -31,7 +35,6 @@ struct ShortcutFields {
     int icon_index = -1;
     std::wstring description;
     std::wstring arguments;
-    WORD hotkey = 0xFFFF;
 };
 
 std::wstring Wide(const std::string& text) {
@@ -60,7 +63,6 @@ std::optional<ShortcutFields> ReadShortcut(const std::string& path) {
     if (SUCCEEDED(link->GetDescription(text, 1024))) fields.description = text;
     text[0] = 0;
     if (SUCCEEDED(link->GetArguments(text, 1024))) fields.arguments = text;
-    link->GetHotkey(&fields.hotkey);
     return fields;
 }
 
@@ -189,9 +191,8 @@ TEST_F(DesktopShortcut, WritesTheShortcutFile) {
         EXPECT_EQ(c.window_style, StoredShowCommand(path));
         EXPECT_EQ(Wide(c.description), read->description);
         EXPECT_EQ(Wide(c.arguments), read->arguments);
-        // Wine's shortcut object ignores "Hotkey" (a stub), so none is stored.
-        constexpr WORD kWineStoredHotkey = 0;
-        EXPECT_EQ(kWineStoredHotkey, read->hotkey);
+        // No hotkey is read back: Wine's shortcut object drops "Hotkey" (a
+        // stub). ShortcutAutomation checks what is written to it.
     }
 }
 
@@ -211,6 +212,161 @@ TEST_F(DesktopShortcut, SecondCallLeavesOneShortcut) {
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(L"second", read->description);
 }
+
+// CreateShortcut's automation calls, made on stand-ins: the shell object
+// that CreateObject makes for "WshShell" and the shortcut object that its
+// "CreateShortcut" gives. Both write into one journal.
+struct StandIns {
+    std::vector<std::wstring> journal;
+    std::vector<std::wstring> classes_asked;
+    bool shell_available = true;
+    test::RecordingObject shell;
+    test::RecordingObject shortcut;
+
+    StandIns() {
+        shell.label = L"shell";
+        shell.journal = &journal;
+        shell.members = {{L"CreateShortcut", 1}};
+        shell.gives = test::RecordingObject::Gives::Object;
+        shell.child = &shortcut;
+        shortcut.label = L"shortcut";
+        shortcut.journal = &journal;
+        shortcut.members = {{L"TargetPath", 10}, {L"WorkingDirectory", 11}, {L"IconLocation", 12},
+                            {L"WindowStyle", 13}, {L"Description", 14}, {L"Arguments", 15},
+                            {L"Hotkey", 16}, {L"Save", 20}};
+    }
+};
+
+StandIns* g_stand_ins = nullptr;
+
+// {72C24DD5-D70A-438B-8A42-98424B88AFB8}, the class "WshShell" of wshom.ocx.
+constexpr CLSID kWshShellClass = {0x72C24DD5, 0xD70A, 0x438B, {0x8A, 0x42, 0x98, 0x42, 0x4B, 0x88, 0xAF, 0xB8}};
+
+HRESULT InstantiateStandIn(REFCLSID id, IDispatch** created) {
+    *created = nullptr;
+    wchar_t text[40] = {};
+    StringFromGUID2(id, text, 40);
+    g_stand_ins->classes_asked.push_back(text);
+    if (!g_stand_ins->shell_available || !IsEqualCLSID(id, kWshShellClass)) return REGDB_E_CLASSNOTREG;
+    g_stand_ins->shell.AddRef();
+    *created = &g_stand_ins->shell;
+    return S_OK;
+}
+
+class ShortcutAutomation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        desktop_ = Wide(GetSpecialFolderPath());
+        ASSERT_FALSE(desktop_.empty());
+        previous_ = win::ReplaceObjectInstantiator(InstantiateStandIn);
+    }
+    void TearDown() override {
+        win::ReplaceObjectInstantiator(previous_);
+        g_stand_ins = nullptr;
+    }
+
+    std::wstring desktop_;
+    win::ObjectInstantiator previous_ = nullptr;
+};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+TEST_F(ShortcutAutomation, WritesTheSevenPropertiesInOrderThenSaves) {
+    const std::wstring kShortcutWrites[] = {L"WorkingDirectory", L"IconLocation", L"WindowStyle", L"Description",
+                                            L"Arguments", L"Hotkey", L"Save"};
+    const struct Case {
+        const char* label;
+        std::string name;
+        std::string target;
+        std::string arguments;
+        std::optional<std::string> icon;
+        std::int32_t window_style = 0;
+        std::string description;
+        std::string hotkey;
+        bool shell_available = true;
+        bool gives_shortcut = true;
+        std::set<std::wstring> shortcut_refuses;
+        bool expected_result = true;
+        std::vector<std::wstring> journal;  // "@" stands for the desktop folder
+    } cases[] = {
+        {.label = "the installer's call", .name = "Pemrix", .target = "D:\\Pemrix\\Pemrix.exe",
+         .journal = {L"shell.CreateShortcut(\"@Pemrix.lnk\")", L"shell released",
+                     L"shortcut.TargetPath = \"D:\\Pemrix\\Pemrix.exe\"",
+                     L"shortcut.WorkingDirectory = \"D:\\Pemrix\\\"",
+                     L"shortcut.IconLocation = \"D:\\Pemrix\\Pemrix.exe,0\"", L"shortcut.WindowStyle = 0",
+                     L"shortcut.Description = \"\"", L"shortcut.Arguments = \"\"", L"shortcut.Hotkey = \"\"",
+                     L"shortcut.Save()", L"shortcut released"}},
+        {.label = "every argument given", .name = "AllGiven", .target = "D:\\Pemrix\\Pemrix.exe",
+         .arguments = "--start now", .icon = "C:\\Icons\\app.ico,3", .window_style = 7,
+         .description = "\xD6\xD0\xCE\xC4", .hotkey = "Ctrl+Alt+P",
+         .journal = {L"shell.CreateShortcut(\"@AllGiven.lnk\")", L"shell released",
+                     L"shortcut.TargetPath = \"D:\\Pemrix\\Pemrix.exe\"",
+                     L"shortcut.WorkingDirectory = \"D:\\Pemrix\\\"",
+                     L"shortcut.IconLocation = \"C:\\Icons\\app.ico,3\"", L"shortcut.WindowStyle = 7",
+                     L"shortcut.Description = \"\u4E2D\u6587\"", L"shortcut.Arguments = \"--start now\"",
+                     L"shortcut.Hotkey = \"Ctrl+Alt+P\"", L"shortcut.Save()", L"shortcut released"}},
+        {.label = "a target without extension, an icon given as \"\"", .name = "NoExtension",
+         .target = "D:\\Pemrix\\Pemrix", .icon = "",
+         .journal = {L"shell.CreateShortcut(\"@NoExtension.lnk\")", L"shell released",
+                     L"shortcut.TargetPath = \"D:\\Pemrix\\Pemrix\"",
+                     L"shortcut.WorkingDirectory = \"D:\\Pemrix\\\"", L"shortcut.IconLocation = \"\"",
+                     L"shortcut.WindowStyle = 0", L"shortcut.Description = \"\"", L"shortcut.Arguments = \"\"",
+                     L"shortcut.Hotkey = \"\"", L"shortcut.Save()", L"shortcut released"}},
+        {.label = "failed writes after the target path are not examined", .name = "Refused",
+         .target = "D:\\Pemrix\\Pemrix", .hotkey = "Alt+X",
+         .shortcut_refuses = {std::begin(kShortcutWrites), std::end(kShortcutWrites)},
+         .journal = {L"shell.CreateShortcut(\"@Refused.lnk\")", L"shell released",
+                     L"shortcut.TargetPath = \"D:\\Pemrix\\Pemrix\"",
+                     L"shortcut.WorkingDirectory = \"D:\\Pemrix\\\"", L"shortcut.IconLocation = \"SHELL32.dll,4\"",
+                     L"shortcut.WindowStyle = 0", L"shortcut.Description = \"\"", L"shortcut.Arguments = \"\"",
+                     L"shortcut.Hotkey = \"Alt+X\"", L"shortcut.Save()", L"shortcut released"}},
+        {.label = "the target path refused", .name = "NoTarget", .target = "D:\\Pemrix\\Pemrix.exe",
+         .shortcut_refuses = {L"TargetPath"}, .expected_result = false,
+         .journal = {L"shell.CreateShortcut(\"@NoTarget.lnk\")", L"shell released",
+                     L"shortcut.TargetPath = \"D:\\Pemrix\\Pemrix.exe\"", L"shortcut released"}},
+        {.label = "no shortcut object", .name = "NoObject", .target = "D:\\Pemrix\\Pemrix.exe",
+         .gives_shortcut = false, .expected_result = false,
+         .journal = {L"shell.CreateShortcut(\"@NoObject.lnk\")", L"shell released"}},
+        {.label = "no shell object", .name = "NoShell", .target = "D:\\Pemrix\\Pemrix.exe",
+         .shell_available = false, .expected_result = false},
+        {.label = "a bare target", .name = "Bare", .target = "Pemrix.exe", .expected_result = false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        StandIns stand_ins;
+        g_stand_ins = &stand_ins;
+        stand_ins.shell_available = c.shell_available;
+        if (!c.gives_shortcut) stand_ins.shell.gives = test::RecordingObject::Gives::NullObject;
+        stand_ins.shortcut.refused = c.shortcut_refuses;
+
+        std::string name = c.name;
+        EXPECT_EQ(c.expected_result,
+                  CreateShortcut(name, c.target, c.arguments, c.icon, c.window_style, c.description, c.hotkey));
+
+        std::vector<std::wstring> expected;
+        for (std::wstring line : c.journal) {
+            if (const std::size_t at = line.find(L'@'); at != std::wstring::npos) line.replace(at, 1, desktop_);
+            expected.push_back(line);
+        }
+        EXPECT_EQ(expected, stand_ins.journal);
+        // The class is found in the type library; only when it cannot be
+        // made is the name tried as an identifier after it.
+        const std::wstring wsh_shell = L"{72C24DD5-D70A-438B-8A42-98424B88AFB8}";
+        if (c.target.find('\\') == std::string::npos) {
+            EXPECT_EQ(std::vector<std::wstring>{}, stand_ins.classes_asked) << "no object for a bare target";
+        } else if (c.shell_available) {
+            EXPECT_EQ(std::vector<std::wstring>{wsh_shell}, stand_ins.classes_asked);
+        } else {
+            EXPECT_EQ(wsh_shell, stand_ins.classes_asked.empty() ? L"" : stand_ins.classes_asked.front());
+        }
+        EXPECT_EQ(1u, stand_ins.shell.references);
+        EXPECT_EQ(1u, stand_ins.shortcut.references);
+        g_stand_ins = nullptr;
+    }
+}
+
+#pragma GCC diagnostic pop
 
 }  // namespace
 }  // namespace pemrix::shell

@@ -3,15 +3,92 @@
 #include <shlobj.h>
 
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "win/declared_functions.h"
 #include "shell/shell_paths.h"
 #include "tests/support/test_desktop.h"
 #include "tests/support/win_files.h"
 
 namespace pemrix::shell {
 namespace {
+
+using win::DeclaredFunction;
+
+// Puts a recorder in place of a declared Windows function for the life of
+// the guard.
+class RecordedBinding {
+public:
+    template <typename Function>
+    RecordedBinding(DeclaredFunction function, Function* recorder)
+        : function_(function),
+          previous_(win::ReplaceBinding(function, reinterpret_cast<FARPROC>(reinterpret_cast<void*>(recorder)))) {}
+    RecordedBinding(const RecordedBinding&) = delete;
+    RecordedBinding& operator=(const RecordedBinding&) = delete;
+    ~RecordedBinding() { win::ReplaceBinding(function_, previous_); }
+
+    // The binding that was in place: Windows' own function, once bound.
+    template <typename Function>
+    Function* previous() const {
+        return reinterpret_cast<Function*>(reinterpret_cast<void*>(previous_));
+    }
+
+private:
+    DeclaredFunction function_;
+    FARPROC previous_;
+};
+
+// The calls that reached the recorders, each written as a line.
+std::vector<std::string> g_calls;
+
+// A buffer as it reached Windows: the blank buffer of 260 spaces and its
+// NUL, or what it held.
+std::string Buffer(const char* buffer) {
+    if (!buffer) return "null";
+    const std::size_t length = strnlen(buffer, 1024);
+    if (length == 260 && std::string(buffer, length) == std::string(260, ' ')) return "260 spaces";
+    std::string shown = "\"";
+    shown.append(buffer, length);
+    shown += '"';
+    return shown;
+}
+
+constexpr char kRecordedFolder[] = "C:\\Recorded";
+
+BOOL WINAPI RecordSpecialFolderPath(HWND owner, LPSTR path, int csidl, BOOL create) {
+    g_calls.push_back(std::string("SHGetSpecialFolderPathA(") + (owner ? "window" : "null") + ", " + Buffer(path) +
+                      ", " + std::to_string(csidl) + ", " + (create ? "TRUE" : "FALSE") + ")");
+    std::strcpy(path, kRecordedFolder);
+    return TRUE;
+}
+UINT WINAPI RecordWindowsDirectory(LPSTR buffer, UINT size) {
+    g_calls.push_back("GetWindowsDirectoryA(" + Buffer(buffer) + ", " + std::to_string(size) + ")");
+    std::strcpy(buffer, kRecordedFolder);
+    return static_cast<UINT>(std::strlen(kRecordedFolder));
+}
+UINT WINAPI RecordSystemDirectory(LPSTR buffer, UINT size) {
+    g_calls.push_back("GetSystemDirectoryA(" + Buffer(buffer) + ", " + std::to_string(size) + ")");
+    std::strcpy(buffer, kRecordedFolder);
+    return static_cast<UINT>(std::strlen(kRecordedFolder));
+}
+DWORD WINAPI RecordTempPath(DWORD size, LPSTR buffer) {
+    g_calls.push_back("GetTempPathA(" + std::to_string(size) + ", " + Buffer(buffer) + ")");
+    std::strcpy(buffer, kRecordedFolder);
+    return static_cast<DWORD>(std::strlen(kRecordedFolder));
+}
+
+// What the recorder of MakeSureDirectoryPathExists gives back; with
+// `g_forward_make_sure`, the call goes on to Windows instead.
+BOOL g_make_sure_gives = TRUE;
+BOOL(WINAPI* g_forward_make_sure)(PCSTR) = nullptr;
+
+BOOL WINAPI RecordMakeSureDirectoryPathExists(PCSTR path) {
+    g_calls.push_back(path ? std::string(path) : "null");
+    return g_forward_make_sure ? g_forward_make_sure(path) : g_make_sure_gives;
+}
 
 bool EndsInOneBackslash(const std::string& path) {
     return path.size() >= 2 && path.back() == '\\' && path[path.size() - 2] != '\\';
@@ -128,6 +205,45 @@ TEST(GetSpecialFolderPath, CodesOutsideTheTableGiveEmpty) {
     for (const std::int32_t code : {13, -1, 14, 100, INT_MIN, INT_MAX}) {
         SCOPED_TRACE("code " + std::to_string(code));
         EXPECT_EQ("", GetSpecialFolderPath(code));
+    }
+}
+
+TEST(GetSpecialFolderPath, EachCodeMakesItsWindowsCall) {
+    const RecordedBinding special(DeclaredFunction::SHGetSpecialFolderPathA, RecordSpecialFolderPath);
+    const RecordedBinding windows(DeclaredFunction::GetWindowsDirectoryA, RecordWindowsDirectory);
+    const RecordedBinding system(DeclaredFunction::GetSystemDirectoryA, RecordSystemDirectory);
+    const RecordedBinding temp(DeclaredFunction::GetTempPathA, RecordTempPath);
+    const auto special_folder = [](int csidl) {
+        return "SHGetSpecialFolderPathA(null, 260 spaces, " + std::to_string(csidl) + ", FALSE)";
+    };
+    const struct Case {
+        std::int32_t code;
+        std::string call;  // "" for none
+    } cases[] = {
+        {0, special_folder(16)},
+        {1, special_folder(5)},
+        {2, special_folder(6)},
+        {3, special_folder(16)},
+        {4, special_folder(20)},
+        {5, special_folder(11)},
+        {6, special_folder(2)},
+        {7, special_folder(7)},
+        {8, special_folder(26)},
+        {9, "GetWindowsDirectoryA(260 spaces, 260)"},
+        {10, "GetSystemDirectoryA(260 spaces, 260)"},
+        {11, "GetTempPathA(260, 260 spaces)"},
+        {12, special_folder(32)},
+        {13, ""},
+        {-1, ""},
+        {INT_MIN, ""},
+        {INT_MAX, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("code " + std::to_string(c.code));
+        g_calls.clear();
+        const std::string path = GetSpecialFolderPath(c.code);
+        EXPECT_EQ(c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call}, g_calls);
+        EXPECT_EQ(c.call.empty() ? "" : std::string(kRecordedFolder) + "\\", path);
     }
 }
 
@@ -249,7 +365,44 @@ TEST_F(EnsureFolderExistsOnDriveD, LastByteBackslashOfATwoByteCharacterEndsThePa
     test::RemoveTree("D:\\\x95\\");
 }
 
-TEST(EnsureFolderExists, EmptyPathAsksForTheRoot) { EXPECT_TRUE(EnsureFolderExists("")); }
+TEST(EnsureFolderExists, PassesThePathEndingInBackslashAndGivesTheResult) {
+    const RecordedBinding recorded(DeclaredFunction::MakeSureDirectoryPathExists, RecordMakeSureDirectoryPathExists);
+    const struct Case {
+        const char* path;
+        const char* passed;
+        BOOL windows_gives;
+        bool expected;
+    } cases[] = {
+        {"D:\\Pemrix", "D:\\Pemrix\\", TRUE, true},
+        {"D:\\Pemrix\\", "D:\\Pemrix\\", TRUE, true},
+        {"", "\\", TRUE, true},
+        {"Pemrix", "Pemrix\\", TRUE, true},
+        {"D:\\Pemrix\\\\", "D:\\Pemrix\\\\", TRUE, true},
+        // The last byte 0x5C is the second byte of the character 0x95 0x5C.
+        {"D:\\\x95\\", "D:\\\x95\\", TRUE, true},
+        {"D:\\Pemrix", "D:\\Pemrix\\", FALSE, false},
+        {"D:\\Pemrix", "D:\\Pemrix\\", 2, true},
+        {"D:\\Pemrix", "D:\\Pemrix\\", -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "\"" << c.path << "\", Windows gives " << c.windows_gives);
+        g_calls.clear();
+        g_make_sure_gives = c.windows_gives;
+        EXPECT_EQ(c.expected, EnsureFolderExists(c.path));
+        EXPECT_EQ(std::vector<std::string>{c.passed}, g_calls);
+    }
+}
+
+TEST(EnsureFolderExists, EmptyPathAsksForTheRoot) {
+    // Bound now, so that the recorder can hand the call on to Windows.
+    ASSERT_NE(nullptr, win::BoundAddress(DeclaredFunction::MakeSureDirectoryPathExists));
+    const RecordedBinding recorded(DeclaredFunction::MakeSureDirectoryPathExists, RecordMakeSureDirectoryPathExists);
+    g_forward_make_sure = recorded.previous<BOOL WINAPI(PCSTR)>();
+    g_calls.clear();
+    EXPECT_TRUE(EnsureFolderExists(""));
+    g_forward_make_sure = nullptr;
+    EXPECT_EQ(std::vector<std::string>{"\\"}, g_calls);
+}
 
 // Registered a second time with PEMRIX_DRIVE_D=none.
 TEST(WithoutDriveD, EnsureFolderExistsFails) {

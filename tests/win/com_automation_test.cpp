@@ -2,143 +2,22 @@
 #include <windows.h>
 #include <oleauto.h>
 
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "win/com_automation.h"
+#include "tests/support/recording_object.h"
 #include "tests/support/win_files.h"
 
 namespace pemrix::win {
 namespace {
 
-// A value as it reached the object.
-struct Received {
-    VARTYPE type = VT_EMPTY;
-    std::wstring text;
-    bool null_text = false;
-    LONG number = 0;
-
-    bool operator==(const Received&) const = default;
-};
-
-Received Text(const wchar_t* text) { return {VT_BSTR, text, false, 0}; }
-Received Number(LONG number) { return {VT_I4, L"", false, number}; }
-
-std::ostream& operator<<(std::ostream& out, const Received& value) {
-    out << "vt " << value.type << " number " << value.number << " text ";
-    if (value.null_text) return out << "(null)";
-    for (const wchar_t c : value.text) out << "\\u" << std::hex << static_cast<unsigned>(c) << std::dec;
-    return out;
-}
-
-struct Invocation {
-    DISPID id = 0;
-    WORD flags = 0;
-    std::vector<Received> arguments;  // as IDispatch gets them: last argument first
-    std::vector<DISPID> named;
-    bool wants_result = false;
-};
-
-// An automation object that records what reaches it. It lives on the test's
-// stack; `references` counts the references handed out beyond the test's own.
-class RecordingObject : public IDispatch {
-public:
-    enum class Gives { Nothing, Object, ObjectAsUnknown, NullObject, Integer, Exception, Failure };
-
-    ULONG references = 1;
-    std::map<std::wstring, DISPID> members = {{L"CreateShortcut", 1}, {L"TargetPath", 2}, {L"Save", 3}};
-    std::vector<std::wstring> names_asked;
-    std::vector<Invocation> invocations;
-    Gives gives = Gives::Nothing;
-    RecordingObject* child = nullptr;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
-        if (id == IID_IUnknown || id == IID_IDispatch) {
-            *out = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
-    ULONG STDMETHODCALLTYPE Release() override { return --references; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-        if (count != 1) return E_INVALIDARG;
-        names_asked.emplace_back(names[0]);
-        const auto found = members.find(names[0]);
-        if (found == members.end()) {
-            ids[0] = DISPID_UNKNOWN;
-            return DISP_E_UNKNOWNNAME;
-        }
-        ids[0] = found->second;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result,
-                                     EXCEPINFO* exception, UINT*) override {
-        Invocation call;
-        call.id = id;
-        call.flags = flags;
-        call.wants_result = result != nullptr;
-        for (UINT i = 0; i < parameters->cArgs; ++i) {
-            const VARIANTARG& argument = parameters->rgvarg[i];
-            Received value;
-            value.type = argument.vt;
-            if (argument.vt == VT_BSTR) {
-                value.null_text = argument.bstrVal == nullptr;
-                if (argument.bstrVal) value.text.assign(argument.bstrVal, SysStringLen(argument.bstrVal));
-            } else if (argument.vt == VT_I4) {
-                value.number = argument.lVal;
-            }
-            call.arguments.push_back(value);
-        }
-        for (UINT i = 0; i < parameters->cNamedArgs; ++i) call.named.push_back(parameters->rgdispidNamedArgs[i]);
-        invocations.push_back(call);
-
-        switch (gives) {
-            case Gives::Nothing: return S_OK;
-            case Gives::Failure: return DISP_E_TYPEMISMATCH;
-            case Gives::Exception:
-                if (exception) {
-                    exception->bstrSource = SysAllocString(L"RecordingObject");
-                    exception->bstrDescription = SysAllocString(L"refused");
-                    exception->scode = E_FAIL;
-                }
-                return DISP_E_EXCEPTION;
-            default: break;
-        }
-        if (!result) return S_OK;
-        switch (gives) {
-            case Gives::Object:
-                child->AddRef();
-                result->vt = VT_DISPATCH;
-                result->pdispVal = child;
-                break;
-            case Gives::ObjectAsUnknown:
-                child->AddRef();
-                result->vt = VT_UNKNOWN;
-                result->punkVal = child;
-                break;
-            case Gives::NullObject:
-                result->vt = VT_DISPATCH;
-                result->pdispVal = nullptr;
-                break;
-            case Gives::Integer:
-                result->vt = VT_I4;
-                result->lVal = 42;
-                break;
-            default: break;
-        }
-        return S_OK;
-    }
-};
+using test::Invocation;
+using test::Number;
+using test::Received;
+using test::RecordingObject;
+using test::Text;
 
 ObjectVariable Hold(RecordingObject& object) {
     object.AddRef();
@@ -354,6 +233,35 @@ TEST(CreateObject, FindsTheClassInTheTypeLibraryOrByIdentifier) {
             EXPECT_TRUE(object.IsEmpty());
         }
     }
+}
+
+RecordingObject* g_made = nullptr;
+
+HRESULT MakeRecordingObject(REFCLSID, IDispatch** created) {
+    g_made->AddRef();
+    *created = g_made;
+    return S_OK;
+}
+
+TEST(CreateObject, MakesItsObjectThroughTheInstantiatorInPlace) {
+    RecordingObject made;
+    g_made = &made;
+    const ObjectInstantiator original = ReplaceObjectInstantiator(MakeRecordingObject);
+    ASSERT_NE(nullptr, original);
+    {
+        ObjectVariable object;
+        EXPECT_TRUE(CreateObject(object, "WshShell", "wshom.ocx"));
+        EXPECT_EQ(static_cast<IDispatch*>(&made), object.get());
+        EXPECT_EQ(2u, made.references);
+    }
+    EXPECT_EQ(1u, made.references);
+    EXPECT_EQ(MakeRecordingObject, ReplaceObjectInstantiator(nullptr));
+    EXPECT_EQ(original, ReplaceObjectInstantiator(nullptr)) << "null puts CoCreateInstance back";
+    g_made = nullptr;
+
+    ObjectVariable shell;
+    ASSERT_TRUE(CreateObject(shell, "WshShell", "wshom.ocx"));
+    EXPECT_TRUE(HasMember(shell, L"CreateShortcut"));
 }
 
 TEST(CreateObject, FailsQuietlyOutsideAnApartment) {

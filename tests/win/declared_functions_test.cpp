@@ -15,6 +15,20 @@ TEST(DeclaredFunctions, BoundByNameOnFirstCallAndKept) {
     EXPECT_EQ(reinterpret_cast<FARPROC>(GetProcAddress(LoadLibraryA("shlwapi.dll"), "PathIsDirectoryA")), first);
 }
 
+BOOL WINAPI EveryPathIsAFolder(LPCSTR) { return TRUE; }
+
+TEST(DeclaredFunctions, AReplacedBindingIsCalledUntilReplacedAgain) {
+    const FARPROC windows = BoundAddress(DeclaredFunction::PathIsDirectoryA);
+    const FARPROC stand_in = reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&EveryPathIsAFolder));
+    EXPECT_EQ(windows, ReplaceBinding(DeclaredFunction::PathIsDirectoryA, stand_in));
+    EXPECT_TRUE(declared::PathIsDirectoryA("C:\\no such folder"));
+    EXPECT_EQ(stand_in, ReplaceBinding(DeclaredFunction::PathIsDirectoryA, nullptr));
+    EXPECT_FALSE(IsBound(DeclaredFunction::PathIsDirectoryA));
+    EXPECT_FALSE(declared::PathIsDirectoryA("C:\\no such folder")) << "bound by name again";
+    EXPECT_EQ(windows, BoundAddress(DeclaredFunction::PathIsDirectoryA));
+    EXPECT_EQ(nullptr, ReplaceBinding(DeclaredFunction::Count, stand_in)) << "no such entry";
+}
+
 TEST(DeclaredFunctions, EveryEntryOfTheTableBinds) {
     // Shell32's SHGetSpecialFolderPathA is declared without a library file.
     for (int i = 0; i < static_cast<int>(DeclaredFunction::Count); ++i) {
