@@ -9,6 +9,8 @@
 #include <utility>
 #include <variant>
 
+#include "win/owner.h"
+
 namespace pemrix::win {
 
 // Late-bound automation on the calling thread's COM apartment, which the
@@ -18,32 +20,15 @@ namespace pemrix::win {
 
 // An object variable: empty, or holding one reference to an object.
 // Movable, not copyable.
-class ObjectVariable {
+class ObjectVariable : public ComPtr<IDispatch> {
 public:
     ObjectVariable() = default;
     // Takes over the caller's reference.
-    explicit ObjectVariable(IDispatch* adopted) : object_(adopted) {}
-    ObjectVariable(ObjectVariable&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-    ObjectVariable& operator=(ObjectVariable&& other) noexcept {
-        if (this != &other) {
-            Release();
-            object_ = std::exchange(other.object_, nullptr);
-        }
-        return *this;
-    }
-    ObjectVariable(const ObjectVariable&) = delete;
-    ObjectVariable& operator=(const ObjectVariable&) = delete;
-    ~ObjectVariable() { Release(); }
+    explicit ObjectVariable(IDispatch* adopted) : ComPtr<IDispatch>(adopted) {}
 
-    bool IsEmpty() const { return object_ == nullptr; }
-    IDispatch* get() const { return object_; }
+    bool IsEmpty() const { return !valid(); }
     // The variable becomes empty; releasing an empty variable does nothing.
-    void Release() {
-        if (object_) std::exchange(object_, nullptr)->Release();
-    }
-
-private:
-    IDispatch* object_ = nullptr;
+    void Release() { reset(); }
 };
 
 // A value handed to an object: a Text goes over as a BSTR converted from the

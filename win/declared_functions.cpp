@@ -39,6 +39,10 @@ Fn* Bound(DeclaredFunction function) {
     return reinterpret_cast<Fn*>(reinterpret_cast<void*>(BoundAddress(function)));
 }
 
+bool InTable(DeclaredFunction function) {
+    return static_cast<size_t>(function) < sizeof(g_table) / sizeof(g_table[0]);
+}
+
 }  // namespace
 
 FARPROC BindByName(const char* library, const char* name) {
@@ -53,17 +57,18 @@ FARPROC BindByName(const char* library, const char* name) {
 }
 
 FARPROC BoundAddress(DeclaredFunction function) {
+    if (!InTable(function)) FatalError("Cannot find a function that was never declared.");
     Declaration& entry = g_table[static_cast<size_t>(function)];
     if (!entry.address) entry.address = BindByName(entry.library, entry.name);
     return entry.address;
 }
 
 bool IsBound(DeclaredFunction function) {
-    return g_table[static_cast<size_t>(function)].address != nullptr;
+    return InTable(function) && g_table[static_cast<size_t>(function)].address != nullptr;
 }
 
 FARPROC ReplaceBinding(DeclaredFunction function, FARPROC address) {
-    if (static_cast<size_t>(function) >= sizeof(g_table) / sizeof(g_table[0])) return nullptr;
+    if (!InTable(function)) return nullptr;
     Declaration& entry = g_table[static_cast<size_t>(function)];
     const FARPROC previous = entry.address;
     entry.address = address;

@@ -27,6 +27,8 @@ TEST(DeclaredFunctions, AReplacedBindingIsCalledUntilReplacedAgain) {
     EXPECT_FALSE(declared::PathIsDirectoryA("C:\\no such folder")) << "bound by name again";
     EXPECT_EQ(windows, BoundAddress(DeclaredFunction::PathIsDirectoryA));
     EXPECT_EQ(nullptr, ReplaceBinding(DeclaredFunction::Count, stand_in)) << "no such entry";
+    EXPECT_FALSE(IsBound(DeclaredFunction::Count)) << "no such entry";
+    EXPECT_FALSE(IsBound(static_cast<DeclaredFunction>(-1))) << "no such entry";
 }
 
 TEST(DeclaredFunctions, EveryEntryOfTheTableBinds) {
