@@ -6,6 +6,7 @@
 #   cmake -DOBJDUMP=... -DPROGRAMS=a.exe;b.exe -DLIBRARIES=x.dll;y.dll -P check_imports.cmake
 
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/pe_imports.cmake)
 
 set(windows_dlls kernel32.dll user32.dll gdi32.dll msvcrt.dll)
 
@@ -22,15 +23,8 @@ set(loaded)
 while(pending)
   list(POP_FRONT pending file)
   list(APPEND seen "${file}")
-  execute_process(COMMAND ${OBJDUMP} -p "${file}" OUTPUT_VARIABLE dump RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${OBJDUMP} -p ${file} failed")
-  endif()
-  string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${dump}")
-  foreach(import IN LISTS imports)
-    string(REGEX REPLACE "^DLL Name: " "" name "${import}")
-    string(STRIP "${name}" name)
-    string(TOLOWER "${name}" name)
+  pe_imports("${file}" imports)
+  foreach(name IN LISTS imports)
     if(name IN_LIST windows_dlls)
       continue()
     endif()
