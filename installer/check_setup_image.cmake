@@ -1,7 +1,9 @@
 # Checks what a built PemrixSetup.exe asks of Windows before its first line
 # runs: it imports only Windows' KnownDLLs (every other library is bound at
 # run time from the system folder, so a DLL beside the program is never
-# loaded), and it carries a manifest that asks for the user's own rights.
+# loaded), it carries a manifest that asks for the user's own rights, and its
+# sections lie on page bounds in the file as in memory, so that the image,
+# the carried package with it, can be mapped instead of read.
 #
 #   cmake -DOBJDUMP=... -DWRESTOOL=... -DPROGRAM=PemrixSetup.exe -P check_setup_image.cmake
 
@@ -14,6 +16,16 @@ execute_process(COMMAND ${OBJDUMP} -p "${PROGRAM}" OUTPUT_VARIABLE dump RESULT_V
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p ${PROGRAM} failed")
 endif()
+foreach(field SectionAlignment FileAlignment)
+  if(NOT dump MATCHES "${field}[ \t]+([0-9a-fA-F]+)")
+    message(FATAL_ERROR "${OBJDUMP} -p ${PROGRAM} shows no ${field}")
+  endif()
+  math(EXPR alignment "0x${CMAKE_MATCH_1}")
+  if(NOT alignment EQUAL 4096)
+    message(FATAL_ERROR "${PROGRAM}'s ${field} is ${alignment}, expected 4096")
+  endif()
+endforeach()
+
 string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${dump}")
 foreach(import IN LISTS imports)
   string(REGEX REPLACE "^DLL Name: " "" name "${import}")
