@@ -59,8 +59,9 @@ void PrintInstallRun() {
     const PROCESS_MEMORY_COUNTERS at_start = MemoryCounters();
     const ComApartment apartment;
 
-    // As in the installer, the package is never destroyed before the end.
-    FilePackage package;
+    // As in the installer, the package is never destroyed: the end of the
+    // process takes its memory.
+    FilePackage& package = *new FilePackage;
     double step_seconds[4] = {};
     auto step_start = std::chrono::steady_clock::now();
     const double total = TimeOnce([&] {
