@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Prints bench/run's one table from the figures of its runs.
 
-    bench_table.py HOST_JSON WINDOWS_JSONL INSTALL_JSONL DRIVE_D_PLACE
+    bench_table.py HOST_JSON WINDOWS_JSONL INSTALL_JSONL WHOLE_JSONL DRIVE_D_PLACE
 
 HOST_JSON is Google Benchmark's JSON output with the median aggregates;
-the two others hold one JSON object per line, as win_bench prints them.
+WINDOWS_JSONL and INSTALL_JSONL hold one JSON object per line, as win_bench
+prints them, WHOLE_JSONL one per program, as whole_process.py prints them:
+the NSIS installer first, then the installation's work.
 """
 
 import json
@@ -81,7 +83,7 @@ class Table:
 
 
 def main():
-    host_path, windows_path, install_path, drive_d_place = sys.argv[1:5]
+    host_path, windows_path, install_path, whole_path, drive_d_place = sys.argv[1:6]
     host, context = host_medians(host_path)
     windows = {f["name"]: f for f in lines(windows_path)}
     installs = lines(install_path)
@@ -135,6 +137,15 @@ def main():
            "<= 1.0x " + ("met" if peak <= limit else "MISSED"))
     t.text("  working set before the work", f"{start / MIB:.1f} MiB", "",
            f"package {package / MIB:.1f} MiB", f"{peak / package:.2f}x package at peak")
+
+    nsis, ours = lines(whole_path)
+    t.section(f"whole processes in turn under one warm wineserver, D:\\Pemrix removed before each run, "
+              f"median of {ours['runs']} runs each")
+    t.row(f"{nsis['name']} installer: stored, silent, amd64", nsis["seconds"], package)
+    t.row("the installation's work as one process", ours["seconds"], package,
+          ("NSIS installer", nsis["seconds"]), 1.0)
+    t.text("  peak working set of the process", f"{ours['peak'] / MIB:.1f} MiB", "",
+           f"NSIS installer {nsis['peak'] / MIB:.1f} MiB", f"{ours['peak'] / nsis['peak']:.2f}x")
     t.print()
 
 

@@ -4,6 +4,7 @@
 #include <objbase.h>
 #include <psapi.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
@@ -11,27 +12,14 @@
 
 #include "bench/bench_package.h"
 #include "bench/median_timer.h"
+#include "win/com_apartment.h"
+#include "installer/installation.h"
 #include "package/file_package.h"
-#include "shell/desktop_shortcut.h"
 #include "shell/shell_paths.h"
 
 namespace pemrix::bench {
 
 namespace {
-
-// The GUI thread's apartment, as the installer's platform opens it.
-class ComApartment {
-public:
-    ComApartment() : initialized_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-    ~ComApartment() {
-        if (initialized_) CoUninitialize();
-    }
-
-private:
-    bool initialized_;
-};
 
 PROCESS_MEMORY_COUNTERS MemoryCounters() {
     PROCESS_MEMORY_COUNTERS counters{};
@@ -56,31 +44,38 @@ void PrintMemory(const char* name, std::uint64_t bytes) {
 void PrintInstallRun() {
     const std::span<const std::uint8_t> carried = BenchPackage();
     const PROCESS_MEMORY_COUNTERS at_start = MemoryCounters();
-    const ComApartment apartment;
+    // The GUI thread's apartment, as the installer's start opens it.
+    const win::ComApartment apartment;
 
-    // As in the installer, the package is never destroyed before the end.
-    FilePackage package;
-    const std::string folder = "D:\\Pemrix";
-    const std::string target = "D:\\Pemrix\\Pemrix.exe";
-    std::string shortcut = "Pemrix";
-    double load = 0, ensure = 0, extract = 0, link = 0;
+    // As in the installer, the package is never destroyed: the end of the
+    // process takes its memory.
+    FilePackage& package = *new FilePackage;
+    double step_seconds[4] = {};
+    auto step_start = std::chrono::steady_clock::now();
     const double total = TimeOnce([&] {
-        load = TimeOnce([&] { package.LoadFromBytes(carried); });
-        ensure = TimeOnce([&] { shell::EnsureFolderExists(folder); });
-        extract = TimeOnce([&] { package.ExtractAll(folder); });
-        link = TimeOnce([&] { shell::CreateShortcut(shortcut, target); });
+        step_start = std::chrono::steady_clock::now();
+        installer::InstallProduct(package, carried, [&](installer::InstallStep finished) {
+            const auto now = std::chrono::steady_clock::now();
+            step_seconds[static_cast<int>(finished)] = std::chrono::duration<double>(now - step_start).count();
+            step_start = now;
+        });
     });
     const PROCESS_MEMORY_COUNTERS at_end = MemoryCounters();
 
+    const std::string shortcut = shell::GetSpecialFolderPath() + installer::kShortcutName + ".lnk";
     if (package.GetCount() != 13) throw std::runtime_error("the package did not load");
-    if (GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES) throw std::runtime_error("nothing extracted");
+    if (GetFileAttributesA(installer::kProgramPath) == INVALID_FILE_ATTRIBUTES) {
+        throw std::runtime_error("nothing extracted");
+    }
     if (GetFileAttributesA(shortcut.c_str()) == INVALID_FILE_ATTRIBUTES) throw std::runtime_error("no shortcut");
 
+    using installer::InstallStep;
+    const auto seconds = [&](InstallStep step) { return step_seconds[static_cast<int>(step)]; };
     PrintStep("installation", total, carried.size());
-    PrintStep("installation: LoadFromBytes", load, carried.size());
-    PrintStep("installation: EnsureFolderExists", ensure, 0);
-    PrintStep("installation: ExtractAll", extract, 0);
-    PrintStep("installation: CreateShortcut", link, 0);
+    PrintStep("installation: LoadFromBytes", seconds(InstallStep::LoadFromBytes), carried.size());
+    PrintStep("installation: EnsureFolderExists", seconds(InstallStep::EnsureFolderExists), 0);
+    PrintStep("installation: ExtractAll", seconds(InstallStep::ExtractAll), 0);
+    PrintStep("installation: CreateShortcut", seconds(InstallStep::CreateShortcut), 0);
     PrintMemory("package size", carried.size());
     PrintMemory("working set at start", at_start.WorkingSetSize);
     PrintMemory("peak working set", at_end.PeakWorkingSetSize);

@@ -2,10 +2,10 @@
 
 namespace pemrix::bench {
 
-// Does the installation's work once, without its window and its wait: load
-// the package from constant data, make "D:\Pemrix", extract, write the
-// desktop shortcut. Prints the time of each step and the process's peak
-// working set. Meant as the only work of its process.
+// Does the installer's own installation work once, without its window and
+// its wait, on the package in constant data: load, make "D:\Pemrix",
+// extract, write the desktop shortcut. Prints the time of each step and the
+// process's peak working set. Meant as the only work of its process.
 void PrintInstallRun();
 
 }  // namespace pemrix::bench

@@ -5,8 +5,13 @@ seeded pseudo-random contents so that nothing about them is compressible or
 special to a copy or a comparison.
 
     make_bench_package.py OUTPUT
+    make_bench_package.py --files FOLDER
+
+The second form writes the same entries as plain files below FOLDER, with
+the sub-folders that their names hold, for installers that take files.
 """
 
+import os
 import random
 import struct
 import sys
@@ -37,11 +42,15 @@ INDEX_SIZE = 626
 LARGEST = 7_878_078
 
 
+def content_of(number, length):
+    return random.Random(SEED + number).randbytes(length)
+
+
 def build(entries):
     index = bytearray()
     data = bytearray()
     for number, (name, length) in enumerate(entries):
-        content = random.Random(SEED + number).randbytes(length)
+        content = content_of(number, length)
         index += name.encode("utf-16-le") + b"\0\0"
         index += struct.pack("<II", len(data), 0)
         index += struct.pack("<II", length, 0)
@@ -50,9 +59,20 @@ def build(entries):
     return bytes(header) + bytes(index) + bytes(data)
 
 
+def write_files(entries, folder):
+    for number, (name, length) in enumerate(entries):
+        path = os.path.join(folder, *name.split("\\"))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as out:
+            out.write(content_of(number, length))
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--files":
+        write_files(ENTRIES, sys.argv[2])
+        return
     if len(sys.argv) != 2:
-        sys.exit("usage: make_bench_package.py OUTPUT")
+        sys.exit("usage: make_bench_package.py OUTPUT | --files FOLDER")
     lengths = [length for _, length in ENTRIES]
     assert len(ENTRIES) == 13
     assert sum(lengths) == DATA_SIZE, sum(lengths)

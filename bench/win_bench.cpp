@@ -23,6 +23,7 @@
 #include "bench/bench_package.h"
 #include "bench/install_run.h"
 #include "bench/median_timer.h"
+#include "installer/installation.h"
 #include "package/entry_name.h"
 #include "package/file_package.h"
 #include "win/owner.h"
@@ -32,7 +33,7 @@ namespace pemrix::bench {
 namespace {
 
 constexpr std::int32_t kEntryCount = 13;
-const std::string kFolder = "D:\\Pemrix";
+const std::string kFolder = installer::kInstallFolder;
 
 void Require(bool condition, const char* what) {
     if (!condition) throw std::runtime_error(what);

@@ -1,11 +1,16 @@
 #include "installer/main_window.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include "installer/installation.h"
 #include "installer/title_bar_window.h"
+#include "package/file_package.h"
+#include "gui/program_end.h"
+#include "gui/timed_wait.h"
 #include "gui/window_loading.h"
 #include "gui/window_properties.h"
+#include "product/carried_package.h"
 
 namespace pemrix::installer {
 namespace {
@@ -60,6 +65,25 @@ void OnMainWindowMoved() {
 
 void OnPictureBoxMouseDown(std::int32_t, std::int32_t, std::int32_t) {
     gui::SendWindowMessage(MainWindow, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+}
+
+// Installs the product from the package that the program carries, starts
+// it and ends the program with 0, whatever each step achieved.
+void OnInstallButtonClicked() {
+    // Never destroyed: the end of the program comes first.
+    FilePackage package;
+
+    // Before anything processes messages, so no second run can start.
+    gui::MakeControlDisabled(MainWindow, "图形按钮1", true);
+
+    InstallProduct(package, CarriedPackage());
+
+    // An empty working directory: the product starts in the current folder,
+    // the folder of the installer's own program file.
+    ShellExecuteA(nullptr, "open", kProgramPath, nullptr, "", SW_SHOWNORMAL);
+
+    gui::WaitProcessingMessages(2000);
+    gui::EndProgram(0);
 }
 
 }  // namespace pemrix::installer

@@ -13,5 +13,8 @@ extern const gui::WindowTemplate MainWindow;
 void OnMainWindowCreated();
 void OnMainWindowMoved();
 void OnPictureBoxMouseDown(std::int32_t x, std::int32_t y, std::int32_t keys);
+// The clicked event of "图形按钮1": installs the product and ends the
+// program.
+void OnInstallButtonClicked();
 
 }  // namespace pemrix::installer

@@ -1,7 +1,7 @@
 # Checks that the product's programs need exactly the run-time DLLs that
 # travel with them: every DLL that they load, directly or through one of
 # those, is one of them or a DLL of Windows itself, and each of them is
-# loaded.
+# loaded. None of these files carries debug information.
 #
 #   cmake -DOBJDUMP=... -DPROGRAMS=a.exe;b.exe -DLIBRARIES=x.dll;y.dll -P check_imports.cmake
 
@@ -43,5 +43,15 @@ endwhile()
 foreach(name IN LISTS carried_names)
   if(NOT name IN_LIST loaded)
     message(FATAL_ERROR "${name} is carried, but no program loads it")
+  endif()
+endforeach()
+
+foreach(file IN LISTS PROGRAMS LIBRARIES)
+  execute_process(COMMAND ${OBJDUMP} -h "${file}" OUTPUT_VARIABLE sections RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} -h ${file} failed")
+  endif()
+  if(sections MATCHES "[ \t](\\.debug_[a-z_]+)")
+    message(FATAL_ERROR "${file} carries debug information (${CMAKE_MATCH_1}): strip it")
   endif()
 endforeach()

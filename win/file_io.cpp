@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include "win/ansi_text.h"
 #include "win/owner.h"
@@ -87,12 +89,29 @@ bool WriteToFile(void* file, const std::uint8_t* data, std::uint32_t size, std::
 
 namespace {
 
-// The one write of a whole file, through the replaceable write function.
+// Contents larger than this go to the file in pieces of this size, through
+// one buffer: the system then copies each piece from memory that it has
+// just read, instead of reading every page of a large content for the first
+// time. Under Wine on a virtual machine with shadow page tables, that first
+// read cost more than the whole write; the extra copy costs little.
+constexpr std::size_t kWritePiece = 64 * 1024;
+
+// The write of a whole file, through the replaceable write function.
 bool WriteAll(HANDLE file, std::span<const std::uint8_t> data) {
-    if (data.empty()) return true;
+    const FileWriteFunction write = file_write.load();
     std::uint32_t written = 0;
-    return file_write.load()(file, data.data(), static_cast<std::uint32_t>(data.size()), written) &&
-           written == data.size();
+    if (data.size() <= kWritePiece) {
+        if (data.empty()) return true;
+        return write(file, data.data(), static_cast<std::uint32_t>(data.size()), written) && written == data.size();
+    }
+    const std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[kWritePiece]);
+    for (std::size_t done = 0; done < data.size();) {
+        const std::size_t size = std::min(kWritePiece, data.size() - done);
+        std::memcpy(piece.get(), data.data() + done, size);
+        if (!write(file, piece.get(), static_cast<std::uint32_t>(size), written) || written != size) return false;
+        done += size;
+    }
+    return true;
 }
 
 }  // namespace

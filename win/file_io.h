@@ -18,13 +18,14 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 std::string FullPath(const std::string& path);
 
 // Writes `data` as the whole file at `path`. The bytes go to a new file in
-// the same folder first (no sharing while open, one write), which then
-// replaces `path`. True only when all of that succeeded. On any failure the
-// file that was at `path` stays as it was and the new file is removed, so a
-// file held open elsewhere is left alone and a write cut short loses nothing.
+// the same folder first (no sharing while open; one write, or pieces of 64
+// KiB for a larger content), which then replaces `path`. True only when all
+// of that succeeded. On any failure the file that was at `path` stays as it
+// was and the new file is removed, so a file held open elsewhere is left
+// alone and a write cut short loses nothing.
 bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> data);
 
-// The one write that WriteWholeFile makes into its open file: `file` is its
+// A write that WriteWholeFile makes into its open file: `file` is its
 // HANDLE. True when the call succeeded; `written` receives the count written.
 using FileWriteFunction = bool (*)(void* file, const std::uint8_t* data, std::uint32_t size,
                                    std::uint32_t& written);

@@ -33,8 +33,10 @@ using test::RunningUnderWine;
 
 const std::string kFolder = "D:\\Pemrix";
 
-// How the injected write behaves: it passes `pass` bytes to the real write,
-// then reports `report_ok` with `written` set to what it really wrote.
+// How the injected write behaves: the first `pass` bytes of all that is
+// written go to the real write; the call that reaches that limit reports
+// `report_ok` with `written` set to what it really wrote, and so does every
+// call after it.
 struct WriteFault {
     const char* label;
     std::uint32_t pass;
@@ -46,6 +48,7 @@ public:
     explicit FaultyWrite(const WriteFault& fault) {
         fault_ = fault;
         calls_ = 0;
+        passed_ = 0;
         previous_ = win::ReplaceFileWriteFunction(&Write);
     }
     FaultyWrite(const FaultyWrite&) = delete;
@@ -58,13 +61,16 @@ private:
     static bool Write(void* file, const std::uint8_t* data, std::uint32_t size, std::uint32_t& written) {
         ++calls_;
         written = 0;
-        const std::uint32_t part = std::min(size, fault_.pass);
+        const std::uint32_t part = std::min(size, fault_.pass - passed_);
         if (part > 0 && !win::WriteToFile(file, data, part, written)) return false;
+        passed_ += written;
+        if (part == size && passed_ < fault_.pass) return true;
         return fault_.report_ok;
     }
 
     static inline WriteFault fault_{};
     static inline int calls_ = 0;
+    static inline std::uint32_t passed_ = 0;
     win::FileWriteFunction previous_;
 };
 
@@ -132,6 +138,50 @@ TEST_F(SafeWrite, AFailedWriteKeepsTheOldFileAndRemovesTheNewOne) {
             EXPECT_FALSE(win::WriteWholeFile(path, data));
         }
         EXPECT_FALSE(IsFile(path));
+        EXPECT_TRUE(ListTree(kFolder).empty()) << Join(ListTree(kFolder));
+    }
+}
+
+// A content of many kilobytes, no two of its 64 KiB stretches alike, so that
+// a part written out of place or twice shows.
+Bytes LargeContent() {
+    Bytes content(2 * 65536 + 5);
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<std::uint8_t>(i % 251);
+    return content;
+}
+
+TEST_F(SafeWrite, ALargeContentIsWrittenWholeOrNotAtAll) {
+    const std::string path = kFolder + "\\large.bin";
+    const Bytes content = LargeContent();
+    EXPECT_TRUE(win::WriteWholeFile(path, content));
+    EXPECT_TRUE(content == FileBytes(path)) << "a new file of " << content.size() << " bytes";
+    ASSERT_TRUE(PutFile(path, "previous content"));
+    EXPECT_TRUE(win::WriteWholeFile(path, content));
+    EXPECT_TRUE(content == FileBytes(path)) << "a replaced file of " << content.size() << " bytes";
+
+    const std::uint32_t size = static_cast<std::uint32_t>(content.size());
+    const WriteFault faults[] = {
+        {"fails before writing", 0, false},
+        {"fails after the first 64 KiB", 65536, false},
+        {"fails in the middle", size / 2, false},
+        {"succeeds with a short count near the end", size - 3, true},
+        {"fails after all but one byte", size - 1, false},
+    };
+    for (const WriteFault& fault : faults) {
+        SCOPED_TRACE(fault.label);
+        ASSERT_TRUE(PutFile(path, "previous content"));
+        {
+            FaultyWrite faulty(fault);
+            EXPECT_FALSE(win::WriteWholeFile(path, content));
+        }
+        EXPECT_EQ(Data("previous content"), FileBytes(path));
+        EXPECT_EQ(std::vector<std::string>{"large.bin"}, ListTree(kFolder)) << Join(ListTree(kFolder));
+
+        DeleteFileA(path.c_str());
+        {
+            FaultyWrite faulty(fault);
+            EXPECT_FALSE(win::WriteWholeFile(path, content));
+        }
         EXPECT_TRUE(ListTree(kFolder).empty()) << Join(ListTree(kFolder));
     }
 }
