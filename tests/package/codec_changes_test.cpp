@@ -13,6 +13,7 @@
 #include "package/entry_search.h"
 #include "package/reader.h"
 #include "package/writer.h"
+#include "tests/support/ended.h"
 #include "tests/support/package_bytes.h"
 
 namespace pemrix {
@@ -77,18 +78,8 @@ struct ChangingPump {
 const List kOld = {Entry(u"old1", "o"), Entry(u"old2", "pp")};
 const List kThree = {Entry(u"x.txt", "1"), Entry(u"y.txt", "22"), Entry(u"z.txt", "333")};
 
-// How a call ended: with what it gives for the list as it started, with its
-// refusal, or with something else.
-enum class Ended { Usual, Refusal, Other };
-
-const char* Describe(Ended ended) {
-    switch (ended) {
-        case Ended::Usual: return "the usual result";
-        case Ended::Refusal: return "its refusal";
-        case Ended::Other: return "another result";
-    }
-    return "?";
-}
+using test::Describe;
+using test::Ended;
 
 // The four long loops of the codec, each on a list that starts as its own.
 struct Operation {

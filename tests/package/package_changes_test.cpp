@@ -14,6 +14,7 @@
 
 #include "package/file_package.h"
 #include "package/writer.h"
+#include "tests/support/ended.h"
 #include "tests/support/file_package.h"
 #include "tests/support/package_bytes.h"
 #include "tests/support/win_files.h"
@@ -62,16 +63,8 @@ private:
     }
 };
 
-enum class Ended { Usual, Refusal, Other };
-
-const char* Describe(Ended ended) {
-    switch (ended) {
-        case Ended::Usual: return "the usual result";
-        case Ended::Refusal: return "its refusal";
-        case Ended::Other: return "another result";
-    }
-    return "?";
-}
+using test::Describe;
+using test::Ended;
 
 struct Operation {
     const char* what;
