@@ -44,8 +44,10 @@ void Apply(HWND window, const ImageButtonMachine& machine, ImageButtonState befo
     if (machine.state != before) Repaint(window);
 }
 
-}  // namespace
-
+// Feeds a mouse message of a button window to `machine`, brings the mouse
+// capture in line with it and repaints when the state changed. True when
+// the message is one of the button's mouse messages; `clicked` then says
+// whether the release clicked the button.
 bool DriveButton(HWND window, ImageButtonMachine& machine, UINT message, WPARAM w, LPARAM l, bool& clicked) {
     clicked = false;
     const bool enabled = IsWindowEnabled(window) != FALSE;
@@ -70,6 +72,8 @@ bool DriveButton(HWND window, ImageButtonMachine& machine, UINT message, WPARAM 
     return true;
 }
 
+}  // namespace
+
 HBITMAP PictureShown(const ImageButtonPictures& pictures, ImageButtonState state, bool enabled) {
     if (!enabled && pictures.disabled) return pictures.disabled;
     if (state == ImageButtonState::Hover && pictures.hover) return pictures.hover;
@@ -81,22 +85,21 @@ namespace {
 
 constexpr wchar_t kImageButtonClass[] = L"PemrixImageButton";
 
-struct ImageButton {
-    ImageButtonPictures pictures;
+struct Button {
+    ButtonCreation made;
     ImageButtonMachine machine;
 };
 
-ImageButton* ButtonOf(HWND window) {
-    return reinterpret_cast<ImageButton*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-}
+Button* ButtonOf(HWND window) { return reinterpret_cast<Button*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
 
-LRESULT CALLBACK ImageButtonProc(HWND window, UINT message, WPARAM w, LPARAM l) {
-    ImageButton* button = ButtonOf(window);
+}  // namespace
+
+LRESULT CALLBACK ButtonWindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    Button* button = ButtonOf(window);
     switch (message) {
         case WM_NCCREATE: {
             const auto* create = reinterpret_cast<const CREATESTRUCTW*>(l);
-            auto* made = new (std::nothrow)
-                ImageButton{*static_cast<const ImageButtonPictures*>(create->lpCreateParams), {}};
+            auto* made = new (std::nothrow) Button{*static_cast<const ButtonCreation*>(create->lpCreateParams), {}};
             if (!made) return FALSE;
             SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(made));
             break;
@@ -110,9 +113,13 @@ LRESULT CALLBACK ImageButtonProc(HWND window, UINT message, WPARAM w, LPARAM l) 
         case WM_PAINT: {
             const ScopedPaint paint(window);
             if (button) {
-                DrawBitmap(paint.get(),
-                           PictureShown(button->pictures, button->machine.state, IsWindowEnabled(window) != FALSE), 0,
-                           0);
+                HBITMAP picture =
+                    PictureShown(button->made.pictures, button->machine.state, IsWindowEnabled(window) != FALSE);
+                if (button->made.paint) {
+                    button->made.paint(window, paint.get(), picture);
+                } else {
+                    DrawBitmap(paint.get(), picture, 0, 0);
+                }
             }
             return 0;
         }
@@ -138,12 +145,11 @@ LRESULT CALLBACK ImageButtonProc(HWND window, UINT message, WPARAM w, LPARAM l) 
     return DefWindowProcW(window, message, w, l);
 }
 
-}  // namespace
-
 HWND CreateImageButton(HWND parent, RECT bounds, UINT id, const ImageButtonPictures& pictures) {
-    static const bool registered = RegisterControlClass(kImageButtonClass, ImageButtonProc);
+    static const bool registered = RegisterControlClass(kImageButtonClass, ButtonWindowProc);
     (void)registered;
-    return CreateChildControl(parent, kImageButtonClass, bounds, id, const_cast<ImageButtonPictures*>(&pictures));
+    ButtonCreation creation{pictures, nullptr};
+    return CreateChildControl(parent, kImageButtonClass, bounds, id, &creation);
 }
 
 }  // namespace pemrix::gui

@@ -27,14 +27,27 @@ struct ImageButtonPictures {
     HBITMAP disabled = nullptr;
 };
 
-// Feeds a mouse message of a button window to `machine`, brings the mouse
-// capture in line with it and repaints when the state changed. True when
-// the message is one of the button's mouse messages; `clicked` then says
-// whether the release clicked the button.
-bool DriveButton(HWND window, ImageButtonMachine& machine, UINT message, WPARAM w, LPARAM l, bool& clicked);
-
 // The one place that picks the picture, by state priority.
 HBITMAP PictureShown(const ImageButtonPictures& pictures, ImageButtonState state, bool enabled);
+
+// Paints the picture that a button's state picks (null when there is none)
+// over the button's client area.
+using ButtonPainter = void (*)(HWND window, HDC dc, HBITMAP picture);
+
+// What a button window is made from, passed as its creation parameter and
+// copied: its pictures, and how it paints them (null: at their natural size
+// from the top left corner).
+struct ButtonCreation {
+    ImageButtonPictures pictures;
+    ButtonPainter paint = nullptr;
+};
+
+// The window procedure of every button driven by ImageButtonMachine: the
+// image button's class and the skin kit's button register it. The machine
+// holds the mouse capture it asks for, and the button repaints at once on
+// every change of state or of its enabled flag. A click reaches the parent
+// as WM_COMMAND with MAKEWPARAM(id, BN_CLICKED) and the button as lParam.
+LRESULT CALLBACK ButtonWindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
 
 // The image button as a child window; it repaints at once on every change
 // of state or of its enabled flag. A click reaches the parent as WM_COMMAND

@@ -1,6 +1,7 @@
 #include "gui/skin/kit.h"
 
 #include "gui/child_control.h"
+#include "gui/image_button.h"
 #include "gui/skin/kit_internal.h"
 
 namespace pemrix::skin {
@@ -13,7 +14,7 @@ void RegisterKitClasses() {
         } classes[] = {
             {kWindowExClass, WindowExProc},
             {kLabelExClass, LabelExProc},
-            {kButtonExClass, ButtonExProc},
+            {kButtonExClass, gui::ButtonWindowProc},
         };
         for (const auto& c : classes) gui::RegisterControlClass(c.name, c.proc);
         return true;

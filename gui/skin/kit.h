@@ -43,8 +43,9 @@ struct LabelStyle {
 HWND CreateLabelEx(HWND parent, RECT bounds, UINT id, std::wstring_view text, const LabelStyle& style);
 
 // A skinned push button: the image button's behaviour, its state picture
-// stretched over the whole button. Its click, the kit button's event 0, reaches the
-// parent as WM_COMMAND with MAKEWPARAM(id, 0) and the button as lParam.
+// stretched over the whole button. Its click, the kit button's event 0,
+// reaches the parent as WM_COMMAND with MAKEWPARAM(id, 0) (BN_CLICKED) and
+// the button as lParam.
 HWND CreateButtonEx(HWND parent, RECT bounds, UINT id, const ButtonSkin& skin);
 
 }  // namespace pemrix::skin

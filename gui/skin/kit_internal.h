@@ -12,7 +12,6 @@ inline constexpr wchar_t kButtonExClass[] = L"PemrixSkinButtonEx";
 
 LRESULT CALLBACK WindowExProc(HWND window, UINT message, WPARAM w, LPARAM l);
 LRESULT CALLBACK LabelExProc(HWND window, UINT message, WPARAM w, LPARAM l);
-LRESULT CALLBACK ButtonExProc(HWND window, UINT message, WPARAM w, LPARAM l);
 
 // The state object a kit control keeps in GWLP_USERDATA.
 template <typename T>
