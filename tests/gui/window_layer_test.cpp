@@ -512,16 +512,27 @@ TEST(Animation, FramesWithoutDelayPlayWithoutSpinning) {
     ASSERT_NE(nullptr, box);
     Drain();
 
-    // A second of play, looking at the picture now and then.
+    // A second of play, looking at the picture now and then from the first
+    // frame on: before the worker's first frame the window may not have
+    // been painted at all.
+    const auto pixel = [box] {
+        HDC dc = GetDC(box);
+        const COLORREF colour = GetPixel(dc, 2, 2);
+        ReleaseDC(box, dc);
+        return colour;
+    };
+    const auto is_frame = [](COLORREF colour) { return colour == RGB(255, 0, 0) || colour == RGB(0, 0, 255); };
+    for (const DWORD waited = GetTickCount(); !is_frame(pixel()) && GetTickCount() - waited < 5000;) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        Drain();
+    }
     std::set<COLORREF> seen;
     const double cpu_before = ProcessCpuSeconds();
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < 1000) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
         Drain();
-        HDC dc = GetDC(box);
-        seen.insert(GetPixel(dc, 2, 2));
-        ReleaseDC(box, dc);
+        seen.insert(pixel());
     }
     const double cpu_used = ProcessCpuSeconds() - cpu_before;
     DestroyWindow(parent);
