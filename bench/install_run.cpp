@@ -1,7 +1,6 @@
 #include "bench/install_run.h"
 
 #include <windows.h>
-#include <objbase.h>
 #include <psapi.h>
 
 #include <chrono>
@@ -12,10 +11,10 @@
 
 #include "bench/bench_package.h"
 #include "bench/median_timer.h"
-#include "win/com_apartment.h"
 #include "installer/installation.h"
 #include "package/file_package.h"
 #include "shell/shell_paths.h"
+#include "win/com_apartment.h"
 
 namespace pemrix::bench {
 
@@ -51,7 +50,7 @@ void PrintInstallRun() {
     // process takes its memory.
     FilePackage& package = *new FilePackage;
     double step_seconds[4] = {};
-    auto step_start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point step_start;
     const double total = TimeOnce([&] {
         step_start = std::chrono::steady_clock::now();
         installer::InstallProduct(package, carried, [&](installer::InstallStep finished) {

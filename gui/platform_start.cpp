@@ -1,7 +1,6 @@
 #include "gui/platform_start.h"
 
 #include <windows.h>
-#include <objbase.h>
 
 #include <memory>
 #include <string>

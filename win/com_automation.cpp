@@ -1,11 +1,11 @@
 #include "win/com_automation.h"
-#include "win/ansi_text.h"
 
 #include <objbase.h>
 #include <oleauto.h>
 
 #include <vector>
 
+#include "win/ansi_text.h"
 #include "win/fatal_error.h"
 
 namespace pemrix::win {

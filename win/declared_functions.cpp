@@ -4,10 +4,10 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <iterator>
 #include <string>
 
 #include "win/fatal_error.h"
-#include "win/system_library.h"
 
 namespace pemrix::win {
 
@@ -31,17 +31,15 @@ Declaration g_table[] = {
     {"WideCharToMultiByte", "kernel32.dll", nullptr},
     {"PathIsDirectoryA", "shlwapi", nullptr},
 };
-static_assert(sizeof(g_table) / sizeof(g_table[0]) == static_cast<size_t>(DeclaredFunction::Count));
+static_assert(std::size(g_table) == static_cast<size_t>(DeclaredFunction::Count));
 
 // The bound address as a pointer of the function's own declared type.
 template <typename Fn>
 Fn* Bound(DeclaredFunction function) {
-    return reinterpret_cast<Fn*>(reinterpret_cast<void*>(BoundAddress(function)));
+    return AddressAs<Fn>(BoundAddress(function));
 }
 
-bool InTable(DeclaredFunction function) {
-    return static_cast<size_t>(function) < sizeof(g_table) / sizeof(g_table[0]);
-}
+bool InTable(DeclaredFunction function) { return static_cast<size_t>(function) < std::size(g_table); }
 
 }  // namespace
 

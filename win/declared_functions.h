@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "win/system_library.h"
+
 namespace pemrix::win {
 
 // Windows functions that the program calls through a table of its own, each
@@ -39,7 +41,7 @@ FARPROC BindByName(const char* library, const char* name);
 // The same, typed by the function's own declaration: pass decltype(Name).
 template <typename Fn>
 Fn* BindSystemFunction(const char* library, const char* name) {
-    return reinterpret_cast<Fn*>(reinterpret_cast<void*>(BindByName(library, name)));
+    return AddressAs<Fn>(BindByName(library, name));
 }
 
 namespace declared {

@@ -6,12 +6,10 @@ namespace pemrix::win {
 
 namespace {
 
-HMODULE Kernel32() { return GetModuleHandleW(L"kernel32.dll"); }
-
 template <typename Fn>
 Fn* KernelFunction(const char* name) {
-    const HMODULE kernel32 = Kernel32();
-    return kernel32 ? reinterpret_cast<Fn*>(reinterpret_cast<void*>(GetProcAddress(kernel32, name))) : nullptr;
+    const HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
+    return kernel32 ? AddressAs<Fn>(GetProcAddress(kernel32, name)) : nullptr;
 }
 
 }  // namespace

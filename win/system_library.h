@@ -17,4 +17,11 @@ void RestrictLibrarySearchToSystemFolder();
 // null when it is not there.
 HMODULE LoadSystemLibrary(const char* name);
 
+// A function's address as a pointer of its own declared type: pass
+// decltype(Name).
+template <typename Fn>
+Fn* AddressAs(FARPROC address) {
+    return reinterpret_cast<Fn*>(reinterpret_cast<void*>(address));
+}
+
 }  // namespace pemrix::win
