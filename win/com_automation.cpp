@@ -7,6 +7,7 @@
 
 #include "win/ansi_text.h"
 #include "win/fatal_error.h"
+#include "win/system_library.h"
 
 namespace pemrix::win {
 
@@ -202,7 +203,10 @@ bool CreateObject(ObjectVariable& object, const std::string& class_name, const s
     object.Release();
     const std::wstring wide_name = ToWide(class_name);
     CLSID id;
-    if (ClassFromTypeLibrary(wide_name, ToWide(type_library_file), id) && Instantiate(id, object)) return true;
+    // The type library names the class, so it must be the system's own: a
+    // file of that name in the downloads folder would otherwise decide.
+    const std::wstring library = SystemFilePath(ToWide(type_library_file));
+    if (!library.empty() && ClassFromTypeLibrary(wide_name, library, id) && Instantiate(id, object)) return true;
     if (SUCCEEDED(CLSIDFromProgID(wide_name.c_str(), &id)) && Instantiate(id, object)) return true;
     if (SUCCEEDED(CLSIDFromString(wide_name.c_str(), &id)) && Instantiate(id, object)) return true;
     return false;

@@ -26,12 +26,26 @@ HMODULE LoadSystemLibrary(const char* name) {
     if (HMODULE module = LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) return module;
     if (GetLastError() != ERROR_INVALID_PARAMETER) return nullptr;
     // No search flags on this system: the full path, its dependencies looked
-    // for beside it first.
-    char folder[MAX_PATH];
-    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return nullptr;
-    const std::string path = std::string(folder, length) + "\\" + name;
-    return LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    // for beside it first. The names are ASCII.
+    const std::wstring path = SystemFilePath(std::wstring(name, name + std::char_traits<char>::length(name)));
+    if (path.empty()) return nullptr;
+    return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+std::wstring SystemFilePath(const std::wstring& file) {
+    if (file.find_first_of(L"\\/:") != std::wstring::npos) return file;
+    std::wstring folder(MAX_PATH, L'\0');
+    for (;;) {
+        const UINT length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+        if (length == 0) return {};
+        if (length < folder.size()) {
+            folder.resize(length);
+            break;
+        }
+        folder.resize(length);  // the size needed, its terminating zero included
+    }
+    if (folder.back() != L'\\') folder += L'\\';
+    return folder + file;
 }
 
 }  // namespace pemrix::win

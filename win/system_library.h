@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace pemrix::win {
 
 // An installer is started from a downloads folder, where other programs and
@@ -16,6 +18,13 @@ void RestrictLibrarySearchToSystemFolder();
 // The system library `name` ("gdiplus.dll"), loaded from the system folder;
 // null when it is not there.
 HMODULE LoadSystemLibrary(const char* name);
+
+// `file` as Windows should open it when it names a system file: a bare file
+// name ("wshom.ocx") becomes its full path in the system folder, since a
+// search for a bare name would look in the program's folder and the current
+// folder first. A name with a folder or drive in it stays as given. "" when
+// the system folder cannot be had.
+std::wstring SystemFilePath(const std::wstring& file);
 
 // A function's address as a pointer of its own declared type: pass
 // decltype(Name).

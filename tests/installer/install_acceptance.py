@@ -291,10 +291,21 @@ def check_second_click(args):
 PLANTED = ("COMCTL32.dll", "gdiplus.dll", "uxtheme.dll", "dbghelp.dll", "dwmapi.dll")
 
 
+def system_file(args, name):
+    """A file of the Wine prefix's system folder, the prefix made first if
+    need be."""
+    path = os.path.join(args.prefix, "drive_c", "windows", "system32", name)
+    if not os.path.exists(path):
+        subprocess.run([args.wine_run, "--prefix", args.prefix, "--unix", "true"], check=True)
+    return path
+
+
 def check_planted_dlls(args):
     """Marker DLLs (each leaves NAME.loaded beside itself when loaded) sit
     beside a copy of the installer, and Wine prefers a native file for their
-    names as Windows does: the installer loads none of them and installs."""
+    names as Windows does: the installer loads none of them and installs.
+    Beside them, a type library that is not the shell's, named as the
+    shell's: it must not decide which object writes the shortcut."""
     end_products(args)
     folder = os.path.join(args.work, "planted-dlls", "downloads")
     shutil.rmtree(folder, ignore_errors=True)
@@ -303,6 +314,7 @@ def check_planted_dlls(args):
     shutil.copyfile(args.setup, setup)
     for name in PLANTED:
         shutil.copyfile(args.marker_dll, os.path.join(folder, name))
+    shutil.copyfile(system_file(args, "stdole2.tlb"), os.path.join(folder, "wshom.ocx"))
     overrides = ",".join(os.path.splitext(name)[0].lower() for name in PLANTED)
     env = {"WINEDLLOVERRIDES": f"mscoree,mshtml=;winemenubuilder.exe=d;{overrides}=n,b"}
     copy = argparse.Namespace(**{**vars(args), "setup": setup})

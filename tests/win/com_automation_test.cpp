@@ -235,6 +235,56 @@ TEST(CreateObject, FindsTheClassInTheTypeLibraryOrByIdentifier) {
     }
 }
 
+std::string SystemFolder() {
+    char folder[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+    return std::string(folder, length < MAX_PATH ? length : 0);
+}
+
+// A downloads folder holding a type library that is not the shell's under the
+// shell's file name, as the current folder: a bare name still means the
+// system's file, a name with a folder the file it names.
+TEST(CreateObject, TakesABareTypeLibraryNameFromTheSystemFolderOnly) {
+    char temp[MAX_PATH] = {};
+    ASSERT_NE(0u, GetTempPathA(MAX_PATH, temp));
+    const std::string downloads = std::string(temp) + "pemrix-planted-typelib";
+    CreateDirectoryA(downloads.c_str(), nullptr);
+    const std::string planted = downloads + "\\wshom.ocx";
+    ASSERT_TRUE(CopyFileA((SystemFolder() + "\\stdole2.tlb").c_str(), planted.c_str(), FALSE))
+        << "error " << GetLastError();
+    char previous_folder[MAX_PATH] = {};
+    ASSERT_NE(0u, GetCurrentDirectoryA(MAX_PATH, previous_folder));
+    ASSERT_TRUE(SetCurrentDirectoryA(downloads.c_str()));
+
+    const struct Case {
+        const char* class_name;
+        std::string type_library;
+        bool expected;
+        const wchar_t* member;
+    } cases[] = {
+        {"WshShell", "wshom.ocx", true, L"CreateShortcut"},
+        {"WshShell", SystemFolder() + "\\wshom.ocx", true, L"CreateShortcut"},
+        // Named with its folder, the planted file is read: it holds the
+        // standard font class, and no shell.
+        {"StdFont", planted, true, L"Name"},
+        {"WshShell", planted, false, nullptr},
+        {"WshShell", ".\\wshom.ocx", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.class_name) + " in " + c.type_library);
+        ObjectVariable object;
+        EXPECT_EQ(c.expected, CreateObject(object, c.class_name, c.type_library));
+        if (c.member) {
+            ASSERT_FALSE(object.IsEmpty());
+            EXPECT_TRUE(HasMember(object, c.member));
+        }
+    }
+
+    SetCurrentDirectoryA(previous_folder);
+    DeleteFileA(planted.c_str());
+    RemoveDirectoryA(downloads.c_str());
+}
+
 RecordingObject* g_made = nullptr;
 
 HRESULT MakeRecordingObject(REFCLSID, IDispatch** created) {
