@@ -96,19 +96,26 @@ namespace {
 // read cost more than the whole write; the extra copy costs little.
 constexpr std::size_t kWritePiece = 64 * 1024;
 
-// The write of a whole file, through the replaceable write function.
-bool WriteAll(HANDLE file, std::span<const std::uint8_t> data) {
+// The buffer that WriteAll needs for `size` bytes: none for a content that
+// goes in one write.
+std::unique_ptr<std::uint8_t[]> PieceBufferFor(std::size_t size) {
+    if (size <= kWritePiece) return nullptr;
+    return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[kWritePiece]);
+}
+
+// The write of a whole file, through the replaceable write function. `piece`
+// is PieceBufferFor(data.size()); nothing here allocates.
+bool WriteAll(HANDLE file, std::span<const std::uint8_t> data, std::uint8_t* piece) {
     const FileWriteFunction write = file_write.load();
     std::uint32_t written = 0;
     if (data.size() <= kWritePiece) {
         if (data.empty()) return true;
         return write(file, data.data(), static_cast<std::uint32_t>(data.size()), written) && written == data.size();
     }
-    const std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[kWritePiece]);
     for (std::size_t done = 0; done < data.size();) {
         const std::size_t size = std::min(kWritePiece, data.size() - done);
-        std::memcpy(piece.get(), data.data() + done, size);
-        if (!write(file, piece.get(), static_cast<std::uint32_t>(size), written) || written != size) return false;
+        std::memcpy(piece, data.data() + done, size);
+        if (!write(file, piece, static_cast<std::uint32_t>(size), written) || written != size) return false;
         done += size;
     }
     return true;
@@ -124,6 +131,9 @@ bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> data)
     // the open of such a path would: nothing is created.
     const std::int32_t separator = std::max(FindLastChar(path, '\\'), FindLastChar(path, '/'));
     if (separator == static_cast<std::int32_t>(path.size())) return false;
+    // Allocated before any file is made: once one exists, nothing may fail
+    // on the way to the write and its clean-up.
+    const std::unique_ptr<std::uint8_t[]> piece = PieceBufferFor(data.size());
 
     // A file that does not exist yet has nothing to lose: it is written in
     // place and removed again if the write fails. This spares a fresh
@@ -133,7 +143,7 @@ bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> data)
                                        nullptr));
         if (fresh.valid()) {
             if (GetFileType(fresh.get()) != FILE_TYPE_DISK) return false;  // a device, not a file
-            const bool ok = WriteAll(fresh.get(), data) && fresh.Close();
+            const bool ok = WriteAll(fresh.get(), data, piece.get()) && fresh.Close();
             if (!ok) {
                 fresh.Close();
                 DeleteFileA(path.c_str());
@@ -145,7 +155,7 @@ bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> data)
     std::string temporary_path;
     ScopedHandle file = CreateTemporaryBeside(path, temporary_path);
     if (!file.valid()) return false;
-    bool ok = WriteAll(file.get(), data);
+    bool ok = WriteAll(file.get(), data, piece.get());
     ok = file.Close() && ok;
     // The target changes only here, in one step. A target held open
     // elsewhere without sharing refuses to be replaced.

@@ -17,12 +17,21 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 // such), or "" when it makes none.
 std::string FullPath(const std::string& path);
 
-// Writes `data` as the whole file at `path`. The bytes go to a new file in
-// the same folder first (no sharing while open; one write, or pieces of 64
-// KiB for a larger content), which then replaces `path`. True only when all
-// of that succeeded. On any failure the file that was at `path` stays as it
-// was and the new file is removed, so a file held open elsewhere is left
-// alone and a write cut short loses nothing.
+// Writes `data` as the whole file at `path` (no sharing while open; one
+// write, or pieces of 64 KiB for a larger content). True only when all of it
+// succeeded.
+//
+// A file that exists is replaced in one step: the bytes go to a new file in
+// the same folder first, which then takes its place. On any failure the file
+// that was at `path` stays as it was and the new file is removed, so a file
+// held open elsewhere is left alone and a write cut short loses nothing.
+//
+// A file that does not exist yet is written under its final name. A failed
+// write removes it again. A process killed during the write leaves it short;
+// installing again replaces it whole.
+//
+// What the write needs of memory is allocated before any file is made: when
+// that fails (std::bad_alloc), no file has been made or changed.
 bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> data);
 
 // A write that WriteWholeFile makes into its open file: `file` is its
