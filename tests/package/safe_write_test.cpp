@@ -1,8 +1,11 @@
 // The whole-file write replaces a file only once the new content is wholly
-// on disk: writes that fail part-way (through the write seam of
-// win/file_io.h), targets held open elsewhere and paths that name no
-// file all leave the old file as it was and no temporary file behind, for
-// the write itself, for ExtractAll and for SaveToFile.
+// on disk: it writes a temporary file beside the old one and renames it over
+// that, while a file that does not exist yet is written in place under its
+// final name and removed again when the write fails. Writes that fail
+// part-way (through the write seam of win/file_io.h), targets held open
+// elsewhere and paths that name no file all leave the old file as it was and
+// no temporary file behind, for the write itself, for ExtractAll and for
+// SaveToFile.
 
 #include <gtest/gtest.h>
 
@@ -209,7 +212,7 @@ TEST_F(SafeWrite, TargetsThatCannotBeReplacedStayAsTheyWere) {
     ASSERT_TRUE(PutFile(read_only_path, "keep"));
     ASSERT_TRUE(SetFileAttributesA(read_only_path.c_str(), FILE_ATTRIBUTE_READONLY));
     if (RunningUnderWine()) {
-        // Wine gap: it replaces a read-only file, as it lets the truncating open write one.
+        // Wine gap: its rename replaces a read-only file, which Windows refuses.
         EXPECT_TRUE(win::WriteWholeFile(read_only_path, Data("new")));
         EXPECT_EQ(Data("new"), FileBytes(read_only_path));
     } else {
