@@ -20,7 +20,9 @@ namespace pemrix {
 // The long operations process the pending messages as they go. A handler
 // that changes the package meanwhile makes the interrupted operation stop at
 // once with its refusal (false, -1, "" or no bytes); what it had done up to
-// then stays, and it touches the entries no further.
+// then stays, and it touches the entries no further. A handler must not
+// destroy the package meanwhile: nothing guards against that, and the
+// operation would go on in a package that no longer exists.
 //
 // The operations stay in the order of the package's operation table, which
 // puts the destructor first and the copy second.

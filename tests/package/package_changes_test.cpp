@@ -151,6 +151,18 @@ const Handler kHandlers[] = {
     {"add an entry", [](FilePackage& p) { p.AddEntry(std::nullopt, "added", Data("more")); }, true},
     {"grow a content", [](FilePackage& p) { p.ReplaceDataByIndex(1, Bytes(65536, 'g')); }, true},
     {"remove the first entry", [](FilePackage& p) { p.RemoveByIndex(1); }, true},
+    {"append a package", [](FilePackage& p) { EXPECT_TRUE(p.ParseBytes(BytesOf({Entry(u"p", "parsed")}))); }, true},
+    {"remove an entry by name", [](FilePackage& p) { EXPECT_TRUE(p.RemoveByName("c")); }, true},
+    {"replace a content by name", [](FilePackage& p) { EXPECT_TRUE(p.ReplaceDataByName("b", Data("replaced"))); },
+     true},
+    {"import a folder",
+     [](FilePackage& p) {
+         const std::int32_t count = p.GetCount();
+         std::string folder = kRoot + "\\tree";
+         EXPECT_TRUE(p.AddFolder(folder));
+         EXPECT_EQ(count + 2, p.GetCount()) << "f and S\\g";
+     },
+     true},
     {"only read",
      [](FilePackage& p) {
          EXPECT_EQ("a", p.GetNameByIndex(1));

@@ -1,8 +1,11 @@
 // The whole-file write replaces a file only once the new content is wholly
-// on disk: writes that fail part-way (through the write seam of
-// win/file_io.h), targets held open elsewhere and paths that name no
-// file all leave the old file as it was and no temporary file behind, for
-// the write itself, for ExtractAll and for SaveToFile.
+// on disk: it writes a temporary file beside the old one and renames it over
+// that, while a file that does not exist yet is written in place under its
+// final name and removed again when the write fails. Writes that fail
+// part-way (through the write seam of win/file_io.h), targets held open
+// elsewhere and paths that name no file all leave the old file as it was and
+// no temporary file behind, for the write itself, for ExtractAll and for
+// SaveToFile.
 
 #include <gtest/gtest.h>
 
@@ -74,6 +77,29 @@ private:
     win::FileWriteFunction previous_;
 };
 
+// Records the size of every write and passes it on to the real write.
+class RecordedWrite {
+public:
+    RecordedWrite() {
+        sizes_.clear();
+        previous_ = win::ReplaceFileWriteFunction(&Write);
+    }
+    RecordedWrite(const RecordedWrite&) = delete;
+    RecordedWrite& operator=(const RecordedWrite&) = delete;
+    ~RecordedWrite() { win::ReplaceFileWriteFunction(previous_); }
+
+    static const std::vector<std::uint32_t>& sizes() { return sizes_; }
+
+private:
+    static bool Write(void* file, const std::uint8_t* data, std::uint32_t size, std::uint32_t& written) {
+        sizes_.push_back(size);
+        return win::WriteToFile(file, data, size, written);
+    }
+
+    static inline std::vector<std::uint32_t> sizes_;
+    win::FileWriteFunction previous_;
+};
+
 const WriteFault kFaults[] = {
     {"fails before writing", 0, false},
     {"fails after part of the data", 3, false},
@@ -142,17 +168,47 @@ TEST_F(SafeWrite, AFailedWriteKeepsTheOldFileAndRemovesTheNewOne) {
     }
 }
 
-// A content of many kilobytes, no two of its 64 KiB stretches alike, so that
-// a part written out of place or twice shows.
-Bytes LargeContent() {
-    Bytes content(2 * 65536 + 5);
+// No two of its 64 KiB stretches alike, so that a part written out of place
+// or twice shows.
+Bytes PatternedContent(std::size_t size) {
+    Bytes content(size);
     for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<std::uint8_t>(i % 251);
     return content;
 }
 
+TEST_F(SafeWrite, AContentOverSixtyFourKiBGoesInPiecesOfThatSize) {
+    constexpr std::uint32_t kPiece = 64 * 1024;
+    const struct Case {
+        std::uint32_t size;
+        std::vector<std::uint32_t> pieces;
+    } cases[] = {
+        {100, {100}},
+        {kPiece, {kPiece}},
+        {kPiece + 1, {kPiece, 1}},
+        {2 * kPiece + 100, {kPiece, kPiece, 100}},
+    };
+    const std::string path = kFolder + "\\pieces.bin";
+    for (const Case& c : cases) {
+        const Bytes content = PatternedContent(c.size);
+        for (const char* before : {static_cast<const char*>(nullptr), "previous content"}) {
+            SCOPED_TRACE(std::to_string(c.size) + (before ? " bytes over a file" : " bytes to a new file"));
+            DeleteFileA(path.c_str());
+            if (before) {
+                ASSERT_TRUE(PutFile(path, before));
+            }
+            {
+                RecordedWrite recorded;
+                EXPECT_TRUE(win::WriteWholeFile(path, content));
+                EXPECT_EQ(c.pieces, RecordedWrite::sizes());
+            }
+            EXPECT_TRUE(content == FileBytes(path));
+        }
+    }
+}
+
 TEST_F(SafeWrite, ALargeContentIsWrittenWholeOrNotAtAll) {
     const std::string path = kFolder + "\\large.bin";
-    const Bytes content = LargeContent();
+    const Bytes content = PatternedContent(2 * 65536 + 5);
     EXPECT_TRUE(win::WriteWholeFile(path, content));
     EXPECT_TRUE(content == FileBytes(path)) << "a new file of " << content.size() << " bytes";
     ASSERT_TRUE(PutFile(path, "previous content"));
@@ -209,7 +265,7 @@ TEST_F(SafeWrite, TargetsThatCannotBeReplacedStayAsTheyWere) {
     ASSERT_TRUE(PutFile(read_only_path, "keep"));
     ASSERT_TRUE(SetFileAttributesA(read_only_path.c_str(), FILE_ATTRIBUTE_READONLY));
     if (RunningUnderWine()) {
-        // Wine gap: it replaces a read-only file, as it lets the truncating open write one.
+        // Wine gap: its rename replaces a read-only file, which Windows refuses.
         EXPECT_TRUE(win::WriteWholeFile(read_only_path, Data("new")));
         EXPECT_EQ(Data("new"), FileBytes(read_only_path));
     } else {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "win/declared_functions.h"
+#include "win/system_library.h"
 
 namespace pemrix::win {
 namespace {
@@ -12,7 +13,10 @@ TEST(DeclaredFunctions, BoundByNameOnFirstCallAndKept) {
     const FARPROC first = BoundAddress(DeclaredFunction::PathIsDirectoryA);
     EXPECT_FALSE(declared::PathIsDirectoryA("C:\\no such folder"));
     EXPECT_EQ(first, BoundAddress(DeclaredFunction::PathIsDirectoryA));
-    EXPECT_EQ(reinterpret_cast<FARPROC>(GetProcAddress(LoadLibraryA("shlwapi.dll"), "PathIsDirectoryA")), first);
+    const HMODULE shlwapi = LoadSystemLibrary("shlwapi.dll");
+    ASSERT_NE(nullptr, shlwapi);
+    EXPECT_EQ(reinterpret_cast<FARPROC>(GetProcAddress(shlwapi, "PathIsDirectoryA")), first);
+    FreeLibrary(shlwapi);
 }
 
 BOOL WINAPI EveryPathIsAFolder(LPCSTR) { return TRUE; }
