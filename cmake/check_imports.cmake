@@ -3,7 +3,7 @@
 #   cmake -DOBJDUMP=... -DPROGRAM=a.exe "-DALLOWED=kernel32.dll;user32.dll" [-DWHY=...] -P check_imports.cmake
 
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/pe_imports.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/pe_file.cmake)
 
 pe_imports("${PROGRAM}" imports)
 foreach(name IN LISTS imports)

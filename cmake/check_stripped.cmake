@@ -5,12 +5,11 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-execute_process(COMMAND ${OBJDUMP} -h "${PROGRAM}" OUTPUT_VARIABLE sections RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -h ${PROGRAM} failed")
-endif()
-if(sections MATCHES "[ \t](\\.debug_[A-Za-z_]+)")
-  message(FATAL_ERROR "${PROGRAM} keeps the debug section ${CMAKE_MATCH_1}: strip it")
+include(${CMAKE_CURRENT_LIST_DIR}/pe_file.cmake)
+
+pe_debug_section("${PROGRAM}" debug)
+if(debug)
+  message(FATAL_ERROR "${PROGRAM} keeps the debug section ${debug}: strip it")
 endif()
 
 # The little-endian 32-bit number at OFFSET of PROGRAM.

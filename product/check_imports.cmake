@@ -6,7 +6,7 @@
 #   cmake -DOBJDUMP=... -DPROGRAMS=a.exe;b.exe -DLIBRARIES=x.dll;y.dll -P check_imports.cmake
 
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/../cmake/pe_imports.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/pe_file.cmake)
 
 set(windows_dlls kernel32.dll user32.dll gdi32.dll msvcrt.dll)
 
@@ -47,11 +47,8 @@ foreach(name IN LISTS carried_names)
 endforeach()
 
 foreach(file IN LISTS PROGRAMS LIBRARIES)
-  execute_process(COMMAND ${OBJDUMP} -h "${file}" OUTPUT_VARIABLE sections RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${OBJDUMP} -h ${file} failed")
-  endif()
-  if(sections MATCHES "[ \t](\\.debug_[a-z_]+)")
-    message(FATAL_ERROR "${file} carries debug information (${CMAKE_MATCH_1}): strip it")
+  pe_debug_section("${file}" debug)
+  if(debug)
+    message(FATAL_ERROR "${file} carries debug information (${debug}): strip it")
   endif()
 endforeach()
