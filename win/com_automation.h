@@ -47,8 +47,9 @@ ObjectInstantiator ReplaceObjectInstantiator(ObjectInstantiator instantiator);
 // Creates an instance of the class `class_name` found in the type library
 // that `type_library_file` holds: a bare file name is a file of the system
 // folder, a name with a folder is opened as given. Only when that gives no
-// object is the name taken as a program identifier or a class identifier. True when an object
-// was created: `object` then holds it; otherwise `object` is left empty.
+// object is the name taken as a program identifier or a class identifier.
+// True when an object was created: `object` then holds it; otherwise
+// `object` is left empty.
 bool CreateObject(ObjectVariable& object, const std::string& class_name, const std::string& type_library_file);
 
 // Calls the method `method` of `object` with `arguments` and gives its result

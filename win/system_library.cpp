@@ -34,16 +34,12 @@ HMODULE LoadSystemLibrary(const char* name) {
 
 std::wstring SystemFilePath(const std::wstring& file) {
     if (file.find_first_of(L"\\/:") != std::wstring::npos) return file;
-    std::wstring folder(MAX_PATH, L'\0');
-    for (;;) {
-        const UINT length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
-        if (length == 0) return {};
-        if (length < folder.size()) {
-            folder.resize(length);
-            break;
-        }
-        folder.resize(length);  // the size needed, its terminating zero included
-    }
+    const UINT needed = GetSystemDirectoryW(nullptr, 0);
+    if (needed == 0) return {};
+    std::wstring folder(needed, L'\0');
+    const UINT length = GetSystemDirectoryW(folder.data(), needed);
+    if (length == 0 || length >= needed) return {};
+    folder.resize(length);
     if (folder.back() != L'\\') folder += L'\\';
     return folder + file;
 }

@@ -46,17 +46,25 @@ struct WriteFault {
     bool report_ok;
 };
 
-class FaultyWrite {
+// Puts `write` in place of the file write while it lives.
+class ScopedWriteFunction {
 public:
-    explicit FaultyWrite(const WriteFault& fault) {
+    explicit ScopedWriteFunction(win::FileWriteFunction write) : previous_(win::ReplaceFileWriteFunction(write)) {}
+    ScopedWriteFunction(const ScopedWriteFunction&) = delete;
+    ScopedWriteFunction& operator=(const ScopedWriteFunction&) = delete;
+    ~ScopedWriteFunction() { win::ReplaceFileWriteFunction(previous_); }
+
+private:
+    win::FileWriteFunction previous_;
+};
+
+class FaultyWrite : ScopedWriteFunction {
+public:
+    explicit FaultyWrite(const WriteFault& fault) : ScopedWriteFunction(&Write) {
         fault_ = fault;
         calls_ = 0;
         passed_ = 0;
-        previous_ = win::ReplaceFileWriteFunction(&Write);
     }
-    FaultyWrite(const FaultyWrite&) = delete;
-    FaultyWrite& operator=(const FaultyWrite&) = delete;
-    ~FaultyWrite() { win::ReplaceFileWriteFunction(previous_); }
 
     static int calls() { return calls_; }
 
@@ -74,19 +82,12 @@ private:
     static inline WriteFault fault_{};
     static inline int calls_ = 0;
     static inline std::uint32_t passed_ = 0;
-    win::FileWriteFunction previous_;
 };
 
 // Records the size of every write and passes it on to the real write.
-class RecordedWrite {
+class RecordedWrite : ScopedWriteFunction {
 public:
-    RecordedWrite() {
-        sizes_.clear();
-        previous_ = win::ReplaceFileWriteFunction(&Write);
-    }
-    RecordedWrite(const RecordedWrite&) = delete;
-    RecordedWrite& operator=(const RecordedWrite&) = delete;
-    ~RecordedWrite() { win::ReplaceFileWriteFunction(previous_); }
+    RecordedWrite() : ScopedWriteFunction(&Write) { sizes_.clear(); }
 
     static const std::vector<std::uint32_t>& sizes() { return sizes_; }
 
@@ -97,7 +98,6 @@ private:
     }
 
     static inline std::vector<std::uint32_t> sizes_;
-    win::FileWriteFunction previous_;
 };
 
 const WriteFault kFaults[] = {
