@@ -1,14 +1,33 @@
 // Looks at a running PemrixSetup from inside the same Wine session, the way
 // another program on the desktop would: lists its top-level windows, reads
-// the strip's label, and sends the system's close request.
+// the strip's label and the installer's message box, and sends the system's
+// close request.
 //
 //   window_probe list          "count <MainWindows>", then one line per window:
 //                              role x y width height visible, then
 //                              "label <text>" and "foreground <role>"
 //   window_probe close main    posts WM_CLOSE to MainWindow (or "strip")
+//   window_probe box           the installer's message box ("#32770" windows
+//                              of MainWindow's process):
+//                                box <count>            0: none; then, for the first:
+//                                rect x y width height
+//                                owner main|strip|other|none
+//                                caption <text>
+//                                text <text>            "\r", "\n", "\t", "\\" escaped
+//                                icon x y width height  or "icon none"
+//                                buttons <id>...        the visible push buttons
+//                              and in any case "enabled main <0|1> strip <0|1>"
+//   window_probe reason CODE   the system's text for an error code (decimal,
+//                              or 0x hex), trailing blanks and line breaks
+//                              cut, escaped as the box's text
+//   window_probe desktop       the desktop folder, as programs are told it
+//
+// Texts are printed as UTF-8.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -43,6 +62,42 @@ std::string Utf8(const std::wstring& text) {
     return out;
 }
 
+// One line of output for a text that may hold line breaks.
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\r': out += "\\r"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+// The text of a window of another process: WM_GETTEXT crosses the process
+// boundary; GetWindowText would not ask the window.
+std::wstring TextOf(HWND window) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length)) return {};
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                             2000, &copied)) {
+        return {};
+    }
+    text.resize(copied);
+    return text;
+}
+
+void PrintRect(const char* role, HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    std::printf("%s %ld %ld %ld %ld\n", role, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
 void Print(const char* role, HWND window) {
     if (!window) return;
     RECT rect{};
@@ -51,9 +106,115 @@ void Print(const char* role, HWND window) {
                 IsWindowVisible(window) ? 1 : 0);
 }
 
+struct Boxes {
+    DWORD process = 0;
+    std::vector<HWND> windows;
+};
+
+BOOL CALLBACK CollectBoxes(HWND window, LPARAM l) {
+    auto* boxes = reinterpret_cast<Boxes*>(l);
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (std::wcscmp(name, L"#32770") == 0 && process == boxes->process) boxes->windows.push_back(window);
+    return TRUE;
+}
+
+struct BoxParts {
+    HWND icon = nullptr;
+    std::wstring text;
+    std::vector<int> buttons;
+};
+
+BOOL CALLBACK CollectBoxParts(HWND child, LPARAM l) {
+    auto* parts = reinterpret_cast<BoxParts*>(l);
+    if (!IsWindowVisible(child)) return TRUE;
+    wchar_t name[64] = {};
+    GetClassNameW(child, name, 64);
+    const LONG style = GetWindowLongW(child, GWL_STYLE);
+    if (_wcsicmp(name, L"Static") == 0) {
+        if ((style & SS_TYPEMASK) == SS_ICON) {
+            DWORD_PTR icon = 0;
+            SendMessageTimeoutW(child, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 2000, &icon);
+            if (icon) parts->icon = child;
+        } else if (std::wstring text = TextOf(child); !text.empty()) {
+            parts->text = text;
+        }
+    } else if (_wcsicmp(name, L"Button") == 0) {
+        parts->buttons.push_back(GetDlgCtrlID(child));
+    }
+    return TRUE;
+}
+
+const char* Role(HWND window, const Found& found) {
+    return window == nullptr ? "none" : window == found.main ? "main" : window == found.strip ? "strip" : "other";
+}
+
+int ReportBox(const Found& found) {
+    Boxes boxes;
+    if (found.main) GetWindowThreadProcessId(found.main, &boxes.process);
+    if (boxes.process) EnumWindows(CollectBoxes, reinterpret_cast<LPARAM>(&boxes));
+    std::printf("box %d\n", static_cast<int>(boxes.windows.size()));
+    if (!boxes.windows.empty()) {
+        HWND box = boxes.windows.front();
+        PrintRect("rect", box);
+        std::printf("owner %s\n", Role(GetWindow(box, GW_OWNER), found));
+        std::printf("caption %s\n", Escaped(Utf8(TextOf(box))).c_str());
+        BoxParts parts;
+        EnumChildWindows(box, CollectBoxParts, reinterpret_cast<LPARAM>(&parts));
+        std::printf("text %s\n", Escaped(Utf8(parts.text)).c_str());
+        if (parts.icon) {
+            PrintRect("icon", parts.icon);
+        } else {
+            std::printf("icon none\n");
+        }
+        std::printf("buttons");
+        for (const int id : parts.buttons) std::printf(" %d", id);
+        std::printf("\n");
+    }
+    std::printf("enabled main %d strip %d\n", found.main && IsWindowEnabled(found.main) ? 1 : 0,
+                found.strip && IsWindowEnabled(found.strip) ? 1 : 0);
+    return 0;
+}
+
+int ReportReason(const char* code_text) {
+    const bool hex = code_text[0] == '0' && (code_text[1] == 'x' || code_text[1] == 'X');
+    char* end = nullptr;
+    const unsigned long code = std::strtoul(hex ? code_text + 2 : code_text, &end, hex ? 16 : 10);
+    if (end == code_text || *end != '\0') {
+        std::fprintf(stderr, "not a code: %s\n", code_text);
+        return 2;
+    }
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0,
+                                        nullptr);
+    if (length == 0) {
+        std::fprintf(stderr, "the system has no text for %s (FormatMessageW failed with %lu)\n", code_text,
+                     GetLastError());
+        return 1;
+    }
+    std::wstring reason(text, length);
+    LocalFree(text);
+    reason.erase(reason.find_last_not_of(L" \t\r\n") + 1);
+    std::printf("%s\n", Escaped(Utf8(reason)).c_str());
+    return 0;
+}
+
+int ReportDesktop() {
+    wchar_t path[MAX_PATH] = {};
+    if (!SHGetSpecialFolderPathW(nullptr, path, CSIDL_DESKTOPDIRECTORY, FALSE)) return 1;
+    std::printf("%s\n", Utf8(path).c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "reason") == 0) return ReportReason(argv[2]);
+    if (argc >= 2 && std::strcmp(argv[1], "desktop") == 0) return ReportDesktop();
     Found found;
     EnumWindows(Collect, reinterpret_cast<LPARAM>(&found));
     if (argc >= 2 && std::strcmp(argv[1], "list") == 0) {
@@ -63,21 +224,19 @@ int main(int argc, char** argv) {
         if (found.strip) {
             HWND label = FindWindowExW(found.strip, nullptr, L"PemrixSkinLabelEx", nullptr);
             wchar_t text[256] = {};
-            // WM_GETTEXT crosses the process boundary; GetWindowText would not.
             if (label) SendMessageTimeoutW(label, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, nullptr);
             std::printf("label %s\n", Utf8(text).c_str());
         }
         HWND foreground = GetForegroundWindow();
-        std::printf("foreground %s\n", foreground == nullptr ? "none"
-                                       : foreground == found.main ? "main"
-                                       : foreground == found.strip ? "strip" : "other");
+        std::printf("foreground %s\n", Role(foreground, found));
         return 0;
     }
+    if (argc >= 2 && std::strcmp(argv[1], "box") == 0) return ReportBox(found);
     if (argc >= 3 && std::strcmp(argv[1], "close") == 0) {
         HWND target = std::strcmp(argv[2], "strip") == 0 ? found.strip : found.main;
         if (!target) return 1;
         return PostMessageW(target, WM_CLOSE, 0, 0) ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: window_probe list | close main|strip\n");
+    std::fprintf(stderr, "usage: window_probe list | box | close main|strip | reason CODE | desktop\n");
     return 2;
 }
