@@ -32,6 +32,15 @@ class Failure(Exception):
     pass
 
 
+class Skipped(Exception):
+    """A check that cannot run here; the message says why."""
+
+
+# The exit status of a skipped check; ctest reports it as a skip
+# (SKIP_RETURN_CODE).
+SKIPPED_STATUS = 77
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)
@@ -67,9 +76,11 @@ def distance(a, b):
 class Session:
     """One run of the installer; ended (by its own process group) on exit."""
 
-    def __init__(self, args, name, fresh=True, extra_env=None):
+    def __init__(self, args, name, fresh=True, extra_env=None, before_start=None):
         """`fresh` starts from an empty run folder; without it a second run
-        finds what the last one left (drive D:, desktop, screenshots)."""
+        finds what the last one left (drive D:, desktop, screenshots).
+        `before_start` is called with the folder that wine-run is given
+        (PEMRIX_RUN_DIR), made, before the installer starts."""
         self.args = args
         self.name = name
         self.run_dir = os.path.join(args.work, name)
@@ -80,7 +91,11 @@ class Session:
         # The pointer starts away from where the windows will be: a check
         # before this one may have left it over the install button.
         xdotool("mousemove", 5, 5)
-        env = dict(os.environ, PEMRIX_RUN_DIR=os.path.join(self.run_dir, "run"), **(extra_env or {}))
+        run = os.path.join(self.run_dir, "run")
+        if before_start:
+            os.makedirs(run, exist_ok=True)
+            before_start(run)
+        env = dict(os.environ, PEMRIX_RUN_DIR=run, **(extra_env or {}))
         self.log = open(os.path.join(self.run_dir, "installer.log"), "ab")
         self.proc = subprocess.Popen([args.wine_run, "--prefix", args.prefix, args.setup], env=env,
                                      stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
@@ -419,6 +434,9 @@ def run_check(checks, extra_options=(), finish=lambda args: None):
     except Failure as failure:
         print(f"FAILED {args.check}: {failure}", file=sys.stderr)
         return 1
+    except Skipped as reason:
+        print(f"skipped {args.check}: {reason}")
+        return SKIPPED_STATUS
     finally:
         finish(args)
     print(f"passed {args.check}")
