@@ -2,13 +2,16 @@
 """End-to-end checks of the installation: one click on 图形按钮1 of
 PemrixSetup.exe (win64 build) under wine64 in Xvfb, then the folder behind
 drive D:, the desktop shortcut (read back with lnkinfo) and the started
-product, all checked from Linux.
+product, all checked from Linux. Where the installation fails (no drive D:,
+a full drive D:, a desktop that takes no shortcut), the message box that
+the installer shows is read with window_probe and answered with Return.
 
     install_acceptance.py --setup EXE --probe EXE --prefix DIR --wine-run PATH
                           --resources DIR --work DIR --listing FILE --marker-dll DLL CHECK
 """
 import argparse
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -18,22 +21,36 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell"))
 
-from gui_acceptance import (BUTTON, CLOSE_BUTTON, Failure, Session, button_shows, check,  # noqa: E402
+from gui_acceptance import (BUTTON, CLOSE_BUTTON, Failure, Session, Skipped, button_shows, check,  # noqa: E402
                             run_check, wait_until, xdotool)
 from check_shortcuts import header_values, lnkinfo_fields  # noqa: E402
 
 PROGRAM = "D:\\Pemrix\\Pemrix.exe"
+
+# What the message box says when nothing was installed, and when the files
+# were installed but something after them failed; the problems follow.
+NOT_INSTALLED = "Pemrix could not be installed in D:\\Pemrix.\r\n\r\n"
+PARTLY_INSTALLED = "Pemrix was installed in D:\\Pemrix, but not everything worked.\r\n\r\n"
+
+# The system's error for each failure that the checks bring about, as Wine
+# reports it.
+SYSTEM_ERROR = {
+    "no drive D:": 3,  # ERROR_PATH_NOT_FOUND
+    "full drive D:": 112,  # ERROR_DISK_FULL
+}
+
+IDOK = 1
 
 
 class InstallSession(Session):
     """A run of the installer in a run folder that may outlive it: a second
     session in the same folder installs over the first."""
 
-    def __init__(self, args, name, fresh=True, drive_d=True, extra_env=None):
+    def __init__(self, args, name, fresh=True, drive_d=True, extra_env=None, before_start=None):
         env = dict(extra_env or {})
         if not drive_d:
             env["PEMRIX_DRIVE_D"] = "none"
-        super().__init__(args, name, fresh=fresh, extra_env=env)
+        super().__init__(args, name, fresh=fresh, extra_env=env, before_start=before_start)
 
     @property
     def d_dir(self):
@@ -47,6 +64,50 @@ class InstallSession(Session):
         xdotool("mousemove", main[0] + BUTTON[0] + BUTTON[2] // 2, main[1] + BUTTON[1] + BUTTON[3] // 2)
         time.sleep(0.3)
         xdotool("click", 1)
+
+    def message_box(self):
+        """The probe's view of the installer's message box: 'count' and
+        'enabled' ({'main': bool, 'strip': bool}) always; with a box also
+        'rect', 'owner', 'caption', 'text', 'icon' (a rectangle or None) and
+        'buttons' (the control ids of its push buttons)."""
+        _, out = self.probe("box")
+        box = {}
+        for line in out.splitlines():
+            key, _, value = line.partition(" ")
+            if key == "box":
+                box["count"] = int(value)
+            elif key == "rect":
+                box[key] = tuple(int(v) for v in value.split())
+            elif key == "icon":
+                box[key] = None if value == "none" else tuple(int(v) for v in value.split())
+            elif key == "owner":
+                box[key] = value
+            elif key in ("caption", "text"):
+                box[key] = unescape(value)
+            elif key == "buttons":
+                box[key] = [int(v) for v in value.split()]
+            elif key == "enabled":
+                words = value.split()
+                box[key] = {role: state == "1" for role, state in zip(words[::2], words[1::2])}
+        check("count" in box and "enabled" in box, f"window_probe box answered {out!r}")
+        return box
+
+    def reason(self, code):
+        """The text that the message box gives for a system error `code`:
+        the system's own text, then the code."""
+        status, out = self.probe("reason", code_text(code))
+        check(status == 0, f"the system has no text for error {code_text(code)}")
+        return unescape(out.rstrip("\r\n")) + f" (error {code_text(code)})"
+
+
+def unescape(text):
+    """A text as window_probe prints it on one line, with its line breaks."""
+    return re.sub(r"\\(.)", lambda m: {"\\": "\\", "r": "\r", "n": "\n", "t": "\t"}[m.group(1)], text)
+
+
+def code_text(code):
+    """An error code as the message box writes it: HRESULTs in hex."""
+    return f"0x{code:08X}" if code > 0xFFFF else str(code)
 
 
 def wine_prefix_of(pid):
@@ -124,7 +185,7 @@ def check_shortcut(desktop):
     check(header is not None and header["show command"] == 0, f"window style {header}, expected 0 as written")
 
 
-def install_once(args, session, main, expect_product=True):
+def install_once(args, session, main):
     """Clicks the install button and waits for the installer to end with 0;
     gives the wall-clock time at which its end was seen."""
     session.click_install(main)
@@ -132,8 +193,7 @@ def install_once(args, session, main, expect_product=True):
     shot = session.screenshot()
     shows = button_shows(args, shot, main)
     check(shows == "DisabledPicture", f"right after the click the button shows {shows}")
-    if expect_product:
-        wait_until("the product to start", lambda: product_processes(args), timeout=60, interval=0.1)
+    wait_until("the product to start", lambda: product_processes(args), timeout=60, interval=0.1)
     code = session.exit_code(60)
     ended = time.time()
     check(code == 0, f"exit code {code}, expected 0")
@@ -188,13 +248,6 @@ def check_reinstall(args):
     end_products(args)
 
 
-def check_no_drive_d(args):
-    end_products(args)
-    with InstallSession(args, "no-drive-d", drive_d=False) as s:
-        install_once(args, s, s.started()["main"], expect_product=False)
-        leftovers = os.listdir(s.d_dir)
-        check(leftovers == [], f"without drive D: the folder behind it holds {leftovers}")
-        check(not product_processes(args), "a product started without drive D:")
 
 
 def check_close_during_wait(args):
@@ -285,6 +338,237 @@ def check_second_click(args):
         end_products(args)
 
 
+# ------------------------------------------------------------ message box
+# On the desktop before the installer runs: a failed installation leaves it
+# as it was.
+PLANTED_SHORTCUT = b"L\0\0\0a shortcut that was on the desktop before the installer ran\n"
+
+
+def plant_shortcut(run):
+    desktop = os.path.join(run, "desktop")
+    os.makedirs(desktop, exist_ok=True)
+    with open(os.path.join(desktop, "Pemrix.lnk"), "wb") as f:
+        f.write(PLANTED_SHORTCUT)
+
+
+def check_desktop_kept(desktop):
+    links = sorted(os.listdir(desktop))
+    check(links == ["Pemrix.lnk"], f"desktop holds {links}, expected the Pemrix.lnk that was there")
+    with open(os.path.join(desktop, "Pemrix.lnk"), "rb") as f:
+        kept = f.read()
+    check(kept == PLANTED_SHORTCUT, f"the desktop's Pemrix.lnk was replaced: {kept[:40]!r}...")
+
+
+def wait_for_box(session):
+    """Waits for the installer's message box; gives the probe's view and
+    keeps a screenshot of it as message-box-NAME.png in the work folder."""
+    def up():
+        ended = session.proc.poll()
+        if ended is not None:
+            raise Failure(f"the installer ended with exit code {ended} and showed no message box")
+        box = session.message_box()
+        return box if box["count"] and box.get("text") else None
+
+    box = wait_until("the installer's message box", up, timeout=60, interval=0.3)
+    session.screenshot()
+    shutil.copy(os.path.join(session.run_dir, f"shot{session.shots:02d}.png"),
+                os.path.join(session.args.work, f"message-box-{session.name}.png"))
+    return box
+
+
+def covers(rect, point):
+    x, y, w, h = rect
+    return x <= point[0] < x + w and y <= point[1] < y + h
+
+
+def red_share(shot, rect):
+    """The share of clearly red pixels in a rectangle of the screen."""
+    x, y, w, h = rect
+    pixels = list(shot.crop((x, y, x + w, y + h)).getdata())
+    return sum(1 for r, g, b in pixels if r > 150 and g < 100 and b < 100) / len(pixels)
+
+
+def check_error_box(session, main, box):
+    """What every failure's box shares: Windows' own box, owned by
+    MainWindow, caption "Pemrix", only an OK button and the error icon; the
+    installer's windows disabled, so that a click on the strip's close
+    button does not end the program while the box is up."""
+    check(box["count"] == 1, f"{box['count']} message boxes are up")
+    check(box["caption"] == "Pemrix", f"the box's caption is {box['caption']!r}, expected 'Pemrix'")
+    check(box["owner"] == "main", f"the box's owner is {box['owner']}, expected MainWindow")
+    check(box["buttons"] == [IDOK], f"the box's buttons have the ids {box['buttons']}, expected only OK ({IDOK})")
+    check(box["icon"] is not None, "the box shows no icon")
+    check(box["enabled"] == {"main": False, "strip": False},
+          f"while the box is up, enabled: {box['enabled']}; expected both windows disabled")
+
+    close = (main[0] + CLOSE_BUTTON[0] + CLOSE_BUTTON[2] // 2, main[1] + CLOSE_BUTTON[1] + CLOSE_BUTTON[3] // 2)
+    # Centred on MainWindow, a box of a few lines stays below the strip.
+    check(not covers(box["rect"], close), f"the box at {box['rect']} covers the strip's close button at {close}")
+    shot = session.screenshot()
+    red = red_share(shot, box["icon"])
+    check(red > 0.2, f"the box's icon at {box['icon']} is {red:.0%} red: not the error icon "
+                     f"(shot{session.shots:02d}.png)")
+
+    xdotool("mousemove", *close)
+    time.sleep(0.3)
+    xdotool("click", 1)
+    time.sleep(2)
+    ended = session.proc.poll()
+    check(ended is None, f"a click on the strip's close button ended the installer (exit code {ended}) "
+                         "while the box was up")
+    after = session.message_box()
+    check(after["count"] == 1 and after.get("text") == box["text"],
+          f"after a click on the strip's close button the box is gone: {after}")
+
+
+def dismiss_box(session, expected_code):
+    """Presses Return, as a person answers the box, and checks the exit code."""
+    xdotool("key", "Return")
+    pressed = time.monotonic()
+    try:
+        code = session.exit_code(20)
+    except Failure:
+        raise Failure(f"Return did not end the installer; the probe sees {session.message_box()}")
+    print(f"the installer ended {time.monotonic() - pressed:.2f} s after Return, exit code {code}")
+    check(code == expected_code, f"exit code {code}, expected {expected_code}")
+
+
+def check_no_drive_d(args):
+    end_products(args)
+    with InstallSession(args, "no-drive-d", drive_d=False, before_start=plant_shortcut) as s:
+        main = s.started()["main"]
+        s.click_install(main)
+        box = wait_for_box(s)
+        want = NOT_INSTALLED + "The folder D:\\Pemrix could not be made: " + s.reason(SYSTEM_ERROR["no drive D:"])
+        check(box["text"] == want, f"the box reads {box['text']!r}, expected {want!r}")
+        check_error_box(s, main, box)
+        check(not product_processes(args), "a product started without drive D:")
+        check_desktop_kept(s.desktop)
+        dismiss_box(s, 1)
+        leftovers = os.listdir(s.d_dir)
+        check(leftovers == [], f"without drive D: the folder behind it holds {leftovers}")
+        check(not product_processes(args), "a product started without drive D:")
+        check_desktop_kept(s.desktop)
+
+
+# Smaller than the package: the drive fills up during the extraction.
+FULL_DRIVE_BYTES = 2 * 1024 * 1024
+
+
+def mounted(path):
+    return subprocess.run(["mountpoint", "-q", path]).returncode == 0
+
+
+def unmount(path):
+    if not mounted(path):
+        return
+    # Lazily if something still holds a file there.
+    if subprocess.run(["umount", path]).returncode != 0:
+        subprocess.run(["umount", "-l", path], check=True)
+
+
+def check_full_drive_d(args):
+    entries = listing(args)
+    names = [name for name, _ in entries]
+    sources = dict(entries)
+    size = sum(os.path.getsize(source) for _, source in entries)
+    check(size > FULL_DRIVE_BYTES, f"the package's {size} bytes fit on a drive of {FULL_DRIVE_BYTES} bytes")
+    if not shutil.which("mount"):
+        raise Skipped("no mount command to make a small drive D:")
+    end_products(args)
+    name = "full-drive-d"
+    d_dir = os.path.join(args.work, name, "run", "d")
+    unmount(d_dir)  # left by an interrupted run
+
+    def mount_small_drive(run):
+        plant_shortcut(run)
+        os.makedirs(d_dir, exist_ok=True)
+        done = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={FULL_DRIVE_BYTES}", "pemrix-full-d", d_dir],
+                              capture_output=True, text=True)
+        if done.returncode != 0:
+            raise Skipped(f"a small file system cannot be mounted on {d_dir} here: {done.stderr.strip()}")
+
+    try:
+        with InstallSession(args, name, before_start=mount_small_drive) as s:
+            main = s.started()["main"]
+            s.click_install(main)
+            box = wait_for_box(s)
+            named = re.fullmatch(re.escape(NOT_INSTALLED + "The file D:\\Pemrix\\") + r"(.+?) could not be written: .*",
+                                 box["text"], re.S)
+            check(named, f"the box reads {box['text']!r}, expected it to name a file that could not be written")
+            failed = named.group(1)
+            want = (NOT_INSTALLED + f"The file D:\\Pemrix\\{failed} could not be written: "
+                    + s.reason(SYSTEM_ERROR["full drive D:"]))
+            check(box["text"] == want, f"the box reads {box['text']!r}, expected {want!r}")
+            check(failed in names, f"the box names {failed!r}, which is no entry of the package")
+            check_error_box(s, main, box)
+            check(not product_processes(args), "the product started")
+            check_desktop_kept(s.desktop)
+            dismiss_box(s, 1)
+
+            top = os.listdir(s.d_dir)
+            check(set(top) <= {"Pemrix"}, f"the folder behind D: holds {top}")
+            installed = installed_files(s.d_dir)
+            strays = [f for f in installed if f not in sources]
+            check(not strays, f"D:\\Pemrix holds files that are no entries of the package: {strays}")
+            for entry in installed:
+                with open(os.path.join(s.d_dir, "Pemrix", *entry.split("\\")), "rb") as f, \
+                        open(sources[entry], "rb") as made:
+                    check(f.read() == made.read(), f"{entry} is installed, but differs from {sources[entry]}")
+            check(failed not in installed, f"{failed}, which could not be written, is installed")
+            missing = [n for n in names[:names.index(failed)] if n not in installed]
+            check(not missing, f"the box names {failed}, but entries before it are missing: {missing}")
+            print(f"installed before the drive was full: {installed}; the box names {failed}")
+            check(not product_processes(args), "the product started")
+            check_desktop_kept(s.desktop)
+    finally:
+        unmount(d_dir)
+
+
+def refusing_file(run):
+    with open(os.path.join(run, "desktop-file"), "wb") as f:
+        f.write(b"a file where the desktop folder should be\n")
+
+
+# What stands where the desktop folder should be; each refuses the shortcut
+# with an error of its own.
+REFUSING_DESKTOPS = [
+    # name, the Linux path given to the desktop (in the run folder if
+    # relative), made by
+    ("a folder that takes no file", "/proc/1/fdinfo", None),
+    ("a file", "desktop-file", refusing_file),
+]
+
+
+def check_desktop_refused(args):
+    for case, place, make in REFUSING_DESKTOPS:
+        end_products(args)
+        name = "desktop-refused-" + case.replace(" ", "-")
+        place = os.path.join(args.work, name, "run", place)
+        with InstallSession(args, name, extra_env={"PEMRIX_DESKTOP": place}, before_start=make) as s:
+            main = s.started()["main"]
+            s.click_install(main)
+            box = wait_for_box(s)
+            wait_until("the product to start", lambda: product_processes(args), timeout=30, interval=0.1)
+            status, desktop = s.probe("desktop")
+            check(status == 0, "the probe could not tell the desktop folder")
+            shortcut = desktop.strip().rstrip("\\") + "\\Pemrix.lnk"
+            problem = PARTLY_INSTALLED + f"The desktop shortcut {shortcut} could not be made: "
+            coded = re.fullmatch(re.escape(problem) + r".*\(error (0x[0-9A-F]{8}|[0-9]+)\)", box["text"], re.S)
+            check(coded, f"{case}: the box reads {box['text']!r}, expected {problem!r}, a reason and its code")
+            code = int(coded.group(1), 0)
+            check(code != 0, f"{case}: the box gives the error code 0")
+            want = problem + s.reason(code)
+            check(box["text"] == want, f"{case}: the box reads {box['text']!r}, expected {want!r}")
+            check_error_box(s, main, box)
+            dismiss_box(s, 2)
+            check_installed_tree(args, s.d_dir)
+            products = product_processes(args)
+            check(len(products) == 1, f"{case}: {len(products)} copies of the product run, expected 1")
+            end_products(args)
+            print(f"{case}: the shortcut was refused with error {code_text(code)}")
+
+
 # Libraries that are not among Windows' KnownDLLs and that the installer or
 # Wine's own libraries load: a file of that name beside a downloaded program
 # is found first unless the program restricts the search.
@@ -331,6 +615,8 @@ CHECKS = {
     "install": check_install,
     "reinstall": check_reinstall,
     "no-drive-d": check_no_drive_d,
+    "full-drive-d": check_full_drive_d,
+    "desktop-refused": check_desktop_refused,
     "close-during-parse": check_close_during_parse,
     "close-during-wait": check_close_during_wait,
     "second-click": check_second_click,
