@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bench/bench_package.h"
 #include "bench/median_timer.h"
@@ -49,11 +50,12 @@ void PrintInstallRun() {
     // As in the installer, the package is never destroyed: the end of the
     // process takes its memory.
     FilePackage& package = *new FilePackage;
-    double step_seconds[4] = {};
+    double step_seconds[static_cast<int>(installer::InstallStep::StartProgram) + 1] = {};
     std::chrono::steady_clock::time_point step_start;
+    std::vector<installer::InstallProblem> problems;
     const double total = TimeOnce([&] {
         step_start = std::chrono::steady_clock::now();
-        installer::InstallProduct(package, carried, [&](installer::InstallStep finished) {
+        problems = installer::InstallProduct(package, carried, [&](installer::InstallStep finished) {
             const auto now = std::chrono::steady_clock::now();
             step_seconds[static_cast<int>(finished)] = std::chrono::duration<double>(now - step_start).count();
             step_start = now;
@@ -63,6 +65,7 @@ void PrintInstallRun() {
 
     const std::string shortcut = shell::GetSpecialFolderPath() + installer::kShortcutName + ".lnk";
     if (package.GetCount() != 13) throw std::runtime_error("the package did not load");
+    if (!problems.empty()) throw std::runtime_error(installer::ProblemReport(problems));
     if (GetFileAttributesA(installer::kProgramPath) == INVALID_FILE_ATTRIBUTES) {
         throw std::runtime_error("nothing extracted");
     }

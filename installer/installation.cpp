@@ -1,28 +1,127 @@
 #include "installer/installation.h"
 
+#include <windows.h>
+#include <shellapi.h>
+
 #include <string>
 
 #include "shell/desktop_shortcut.h"
 #include "shell/shell_paths.h"
+#include "win/error_text.h"
 
 namespace pemrix::installer {
 
-void InstallProduct(FilePackage& package, std::span<const std::uint8_t> package_bytes,
-                    const InstallStepObserver& observer) {
+namespace {
+
+// Windows' error code for what ShellExecuteA gives when it fails (32 or
+// less). Its codes below 12 are Windows' own.
+std::uint32_t ShellOpenError(INT_PTR result) {
+    switch (result) {
+        case 0: return ERROR_NOT_ENOUGH_MEMORY;
+        case SE_ERR_SHARE: return ERROR_SHARING_VIOLATION;
+        case SE_ERR_ASSOCINCOMPLETE:
+        case SE_ERR_NOASSOC: return ERROR_NO_ASSOCIATION;
+        case SE_ERR_DDETIMEOUT:
+        case SE_ERR_DDEFAIL:
+        case SE_ERR_DDEBUSY: return ERROR_DDE_FAIL;
+        case SE_ERR_DLLNOTFOUND: return ERROR_DLL_NOT_FOUND;
+        default: return static_cast<std::uint32_t>(result);
+    }
+}
+
+// The code the thread's last error holds, never 0: a step that failed
+// without saying why still failed.
+std::uint32_t LastErrorOr(std::uint32_t fallback) {
+    const DWORD error = GetLastError();
+    return error != ERROR_SUCCESS ? error : fallback;
+}
+
+std::string ProblemLine(const InstallProblem& problem) {
+    const std::string reason = win::ErrorText(problem.error);
+    switch (problem.step) {
+        case InstallStep::EnsureFolderExists: return "The folder " + problem.path + " could not be made: " + reason;
+        case InstallStep::ExtractAll: return "The file " + problem.path + " could not be written: " + reason;
+        case InstallStep::CreateShortcut:
+            return "The desktop shortcut " + problem.path + " could not be made: " + reason;
+        case InstallStep::StartProgram: return problem.path + " could not be started: " + reason;
+        case InstallStep::LoadFromBytes: break;
+    }
+    return "The installer's own files could not be read: " + reason;
+}
+
+}  // namespace
+
+std::vector<InstallProblem> InstallProduct(FilePackage& package, std::span<const std::uint8_t> package_bytes,
+                                           const InstallStepObserver& observer) {
     const auto finished = [&observer](InstallStep step) {
         if (observer) observer(step);
     };
+    std::vector<InstallProblem> problems;
 
     package.LoadFromBytes(package_bytes);
     finished(InstallStep::LoadFromBytes);
-    shell::EnsureFolderExists(kInstallFolder);
+
+    const bool folder_made = shell::EnsureFolderExists(kInstallFolder);
+    const std::uint32_t folder_error = LastErrorOr(ERROR_CANNOT_MAKE);
     finished(InstallStep::EnsureFolderExists);
-    package.ExtractAll(kInstallFolder);
+    if (!folder_made) {
+        problems.push_back({InstallStep::EnsureFolderExists, kInstallFolder, folder_error});
+        return problems;
+    }
+
+    ExtractFailure failure;
+    const bool extracted = package.ExtractAll(kInstallFolder, nullptr, nullptr, &failure);
     finished(InstallStep::ExtractAll);
+    if (!extracted) {
+        // Without a file that failed, the package itself held nothing to
+        // extract: the program's own data is damaged.
+        if (failure.index > 0) {
+            problems.push_back({InstallStep::ExtractAll, failure.path, failure.error});
+        } else {
+            problems.push_back({InstallStep::LoadFromBytes, "", ERROR_INVALID_DATA});
+        }
+        return problems;
+    }
 
     std::string name = kShortcutName;
-    shell::CreateShortcut(name, kProgramPath);
+    if (!shell::CreateShortcut(name, kProgramPath)) {
+        problems.push_back({InstallStep::CreateShortcut, name, LastErrorOr(static_cast<std::uint32_t>(E_FAIL))});
+    }
     finished(InstallStep::CreateShortcut);
+    return problems;
+}
+
+std::optional<InstallProblem> StartProduct() {
+    const auto opened = reinterpret_cast<INT_PTR>(
+        ShellExecuteA(nullptr, "open", kProgramPath, nullptr, "", SW_SHOWNORMAL));
+    if (opened > 32) return std::nullopt;
+    return InstallProblem{InstallStep::StartProgram, kProgramPath, ShellOpenError(opened)};
+}
+
+bool InstallationFailed(const std::vector<InstallProblem>& problems) {
+    for (const InstallProblem& problem : problems) {
+        if (problem.step == InstallStep::LoadFromBytes || problem.step == InstallStep::EnsureFolderExists ||
+            problem.step == InstallStep::ExtractAll) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int ExitCodeFor(const std::vector<InstallProblem>& problems) {
+    if (problems.empty()) return 0;
+    return InstallationFailed(problems) ? 1 : 2;
+}
+
+std::string ProblemReport(const std::vector<InstallProblem>& problems) {
+    if (problems.empty()) return {};
+    std::string report = InstallationFailed(problems)
+                             ? std::string("Pemrix could not be installed in ") + kInstallFolder + "."
+                             : std::string("Pemrix was installed in ") + kInstallFolder +
+                                   ", but not everything worked.";
+    report += "\r\n";
+    for (const InstallProblem& problem : problems) report += "\r\n" + ProblemLine(problem);
+    return report;
 }
 
 }  // namespace pemrix::installer

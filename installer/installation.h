@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "package/file_package.h"
 
@@ -15,17 +18,45 @@ inline constexpr char kInstallFolder[] = "D:\\Pemrix";
 inline constexpr char kProgramPath[] = "D:\\Pemrix\\Pemrix.exe";
 inline constexpr char kShortcutName[] = "Pemrix";
 
-// The steps of the installation's work, in their order.
-enum class InstallStep { LoadFromBytes, EnsureFolderExists, ExtractAll, CreateShortcut };
+// The steps of the installation, in their order.
+enum class InstallStep { LoadFromBytes, EnsureFolderExists, ExtractAll, CreateShortcut, StartProgram };
+
+// A step that did not work: what it could not make and Windows' reason.
+struct InstallProblem {
+    InstallStep step;
+    std::string path;         // the folder, the first file, the shortcut or the program
+    std::uint32_t error = 0;  // a Windows error code or an HRESULT
+};
 
 // Told as each step ends; the benchmark times the steps with it.
 using InstallStepObserver = std::function<void(InstallStep finished)>;
 
 // The installation's work, without windows: loads `package_bytes` into
 // `package`, makes the install folder, extracts the package into it and
-// writes the desktop shortcut to the product's program. No step looks at the
-// result of another: each runs whatever the steps before it achieved.
-void InstallProduct(FilePackage& package, std::span<const std::uint8_t> package_bytes,
-                    const InstallStepObserver& observer = {});
+// writes the desktop shortcut to the product's program. When the folder
+// cannot be made or a file cannot be written, it stops there: no shortcut
+// is written and one that was on the desktop stays as it was. Gives the
+// problems met, none when every step worked.
+std::vector<InstallProblem> InstallProduct(FilePackage& package, std::span<const std::uint8_t> package_bytes,
+                                           const InstallStepObserver& observer = {});
+
+// Opens the installed program through the shell, with an empty working
+// directory: it starts in the current folder, the folder of the installer's
+// own program file. Gives the problem when it could not be opened.
+std::optional<InstallProblem> StartProduct();
+
+// Whether `problems` mean that the product was not installed: the folder or
+// a file failed. Otherwise the files are in place and only the shortcut or
+// the start of the product failed.
+bool InstallationFailed(const std::vector<InstallProblem>& problems);
+
+// The program's exit code after `problems`: 0 for none, 1 when the product
+// was not installed, 2 when it was but something after the files failed.
+int ExitCodeFor(const std::vector<InstallProblem>& problems);
+
+// What the user is told of `problems` (ANSI code page): whether Pemrix was
+// installed, then one line for each problem with what could not be made and
+// Windows' reason in its own words.
+std::string ProblemReport(const std::vector<InstallProblem>& problems);
 
 }  // namespace pemrix::installer

@@ -1,11 +1,14 @@
 #include "installer/main_window.h"
 
 #include <windows.h>
-#include <shellapi.h>
+
+#include <optional>
+#include <vector>
 
 #include "installer/installation.h"
 #include "installer/title_bar_window.h"
 #include "package/file_package.h"
+#include "gui/message_box.h"
 #include "gui/program_end.h"
 #include "gui/timed_wait.h"
 #include "gui/window_loading.h"
@@ -68,7 +71,10 @@ void OnPictureBoxMouseDown(std::int32_t, std::int32_t, std::int32_t) {
 }
 
 // Installs the product from the package that the program carries, starts
-// it and ends the program with 0, whatever each step achieved.
+// it and ends the program with 0. A step that fails is shown in Windows'
+// message box: when the folder or a file failed, nothing after it runs and
+// the program ends with 1; when only the shortcut or the start failed, the
+// rest has run and it ends with 2.
 void OnInstallButtonClicked() {
     // Never destroyed: the end of the program comes first.
     FilePackage package;
@@ -76,11 +82,14 @@ void OnInstallButtonClicked() {
     // Before anything processes messages, so no second run can start.
     gui::MakeControlDisabled(MainWindow, "图形按钮1", true);
 
-    InstallProduct(package, CarriedPackage());
-
-    // An empty working directory: the product starts in the current folder,
-    // the folder of the installer's own program file.
-    ShellExecuteA(nullptr, "open", kProgramPath, nullptr, "", SW_SHOWNORMAL);
+    std::vector<InstallProblem> problems = InstallProduct(package, CarriedPackage());
+    if (!InstallationFailed(problems)) {
+        if (std::optional<InstallProblem> not_started = StartProduct()) problems.push_back(*not_started);
+    }
+    if (!problems.empty()) {
+        gui::ShowMessageBox(MainWindow, ProblemReport(problems), "Pemrix", MB_OK | MB_ICONERROR);
+        gui::EndProgram(ExitCodeFor(problems));
+    }
 
     gui::WaitProcessingMessages(2000);
     gui::EndProgram(0);

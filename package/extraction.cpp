@@ -104,8 +104,10 @@ bool WriteCreatingFolders(const std::string& path, std::span<const std::uint8_t>
 
 }  // namespace
 
-bool FilePackage::ExtractAll(const std::string& folder, std::int32_t* index, std::string* name) const {
+bool FilePackage::ExtractAll(const std::string& folder, std::int32_t* index, std::string* name,
+                             ExtractFailure* failure) const {
     if (folder.empty() || entries_.empty()) return false;
+    if (failure) *failure = {};
     return win::FatalOnOutOfMemory([&] {
         // An entry is written only where Windows itself would put it below the
         // folder: the path is checked as the file system will see it, after
@@ -119,6 +121,7 @@ bool FilePackage::ExtractAll(const std::string& folder, std::int32_t* index, std
         // WriteFileCreatingFolders may change the package: the extraction
         // then stops with false.
         const std::uint64_t start = revision_;
+        bool all_written = true;
         const std::int32_t count = GetCount();
         for (std::int32_t i = 1; i <= count; ++i) {
             if (revision_ != start || static_cast<std::size_t>(i) > entries_.size()) return false;
@@ -129,9 +132,12 @@ bool FilePackage::ExtractAll(const std::string& folder, std::int32_t* index, std
             const bool skip = ClimbsOut(text) || HasReservedDevicePart(text) || !ResolvesInside(path, folder_prefix);
             if (name) *name = std::move(text);
             if (skip) continue;
-            WriteFileCreatingFolders(path, entry.Content);
+            if (WriteFileCreatingFolders(path, entry.Content)) continue;
+            const DWORD error = GetLastError();
+            if (all_written && failure) *failure = {i, path, error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT};
+            all_written = false;
         }
-        return revision_ == start;
+        return all_written && revision_ == start;
     });
 }
 

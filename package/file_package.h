@@ -12,6 +12,13 @@
 
 namespace pemrix {
 
+// The first entry of an extraction whose file could not be written.
+struct ExtractFailure {
+    std::int32_t index = 0;   // its 1-based position; 0 when no write failed
+    std::string path;         // the path it was written to
+    std::uint32_t error = 0;  // Windows' error code for the failed write
+};
+
 // A package held in memory: an ordered list of named files. Positions are
 // 1-based; failures show in results (false, -1, "" or no bytes), never as
 // exceptions or messages. A failed allocation ends the program through the
@@ -90,14 +97,19 @@ public:
     // the package during the import: it stops there.
     virtual bool AddFolder(std::string& folder, std::string* name = nullptr);
 
-    // Writes every entry to `folder`, "\" and its name. The outputs, when
-    // given, receive the current index and name. False when refused (no
-    // folder, no entries) or when the package changed during a write, which
-    // ends the extraction; a failed write does not count.
+    // Writes every entry to `folder`, "\" and its name, and tries every one
+    // even after a write failed. The outputs, when given, receive the
+    // current index and name, and `failure` the first entry whose file could
+    // not be written (cleared first). False when refused (no folder, no
+    // entries; the outputs then stay as they were), when a write failed, or
+    // when the package changed during a write, which ends the extraction.
+    // An entry skipped for its name (it climbs out of the folder or names a
+    // device) is no failure.
     virtual bool ExtractAll(const std::string& folder, std::int32_t* index = nullptr,
-                            std::string* name = nullptr) const;
+                            std::string* name = nullptr, ExtractFailure* failure = nullptr) const;
     // Creates the missing folders of `path`, then writes `data` as the whole
-    // file. The result is that of the file write.
+    // file. The result is that of the file write; on false, GetLastError()
+    // gives Windows' reason.
     virtual bool WriteFileCreatingFolders(const std::string& path, std::span<const std::uint8_t> data) const;
 
     // Give the first entry of that name, or the entry at `index`, a copy of

@@ -12,32 +12,26 @@ namespace pemrix::shell {
 using win::AutomationValue;
 using win::ObjectVariable;
 
-bool CreateShortcut(std::string& name, const std::string& target, const std::string& arguments,
-                    const std::optional<std::string>& icon, std::int32_t windowStyle,
-                    const std::string& description, const std::string& hotkey) {
-    if (win::FindText(name, "\\") != -1) name = GetFileNamePart(name);
-    const std::string desktop = GetSpecialFolderPath();
-    if (win::FindText(name, ".lnk", 1, true) == -1) {
-        name = desktop + name + ".lnk";
-    } else {
-        name = desktop + name;
-    }
+namespace {
 
-    // Before any check, so that a failed call leaves no old shortcut behind.
-    if (win::FileExists(name)) win::RemoveFile(name);
-
+// Writes the shortcut file `path`; S_OK, or why it was not written. Every
+// object it makes is released before it returns.
+HRESULT WriteShortcut(const std::string& path, const std::string& target, const std::string& arguments,
+                      const std::optional<std::string>& icon, std::int32_t windowStyle,
+                      const std::string& description, const std::string& hotkey) {
     const std::vector<std::string> pieces = win::SplitText(target, '\\');
-    if (pieces.size() < 2) return false;
+    if (pieces.size() < 2) return HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME);
     std::string workingDirectory;
     for (std::size_t i = 0; i + 1 < pieces.size(); ++i) workingDirectory += pieces[i] + '\\';
 
     // One variable holds the shell object, then the shortcut object.
     ObjectVariable object;
-    if (!win::CreateObject(object, "WshShell", "wshom.ocx")) return false;
-    object = win::CallMethod(object, "CreateShortcut", {AutomationValue(name)});
-    if (object.IsEmpty()) return false;
+    if (!win::CreateObject(object, "WshShell", "wshom.ocx")) return REGDB_E_CLASSNOTREG;
+    HRESULT outcome = S_OK;
+    object = win::CallMethod(object, "CreateShortcut", {AutomationValue(path)}, &outcome);
+    if (object.IsEmpty()) return FAILED(outcome) ? outcome : E_NOINTERFACE;
 
-    if (!win::SetProperty(object, "TargetPath", target)) return false;
+    if (!win::SetProperty(object, "TargetPath", target, &outcome)) return outcome;
     win::SetProperty(object, "WorkingDirectory", workingDirectory);
     std::string iconLocation;
     if (icon) {
@@ -52,9 +46,32 @@ bool CreateShortcut(std::string& name, const std::string& target, const std::str
     win::SetProperty(object, "Description", description);
     win::SetProperty(object, "Arguments", arguments);
     win::SetProperty(object, "Hotkey", hotkey);
-    win::CallMethod(object, "Save");
-    object.Release();
-    return true;
+    // The file is written here alone: a save that fails is a shortcut that
+    // was not made.
+    win::CallMethod(object, "Save", {}, &outcome);
+    return FAILED(outcome) ? outcome : S_OK;
+}
+
+}  // namespace
+
+bool CreateShortcut(std::string& name, const std::string& target, const std::string& arguments,
+                    const std::optional<std::string>& icon, std::int32_t windowStyle,
+                    const std::string& description, const std::string& hotkey) {
+    if (win::FindText(name, "\\") != -1) name = GetFileNamePart(name);
+    const std::string desktop = GetSpecialFolderPath();
+    if (win::FindText(name, ".lnk", 1, true) == -1) {
+        name = desktop + name + ".lnk";
+    } else {
+        name = desktop + name;
+    }
+
+    // Before any check, so that a failed call leaves no old shortcut behind.
+    if (win::FileExists(name)) win::RemoveFile(name);
+
+    const HRESULT written = WriteShortcut(name, target, arguments, icon, windowStyle, description, hotkey);
+    if (SUCCEEDED(written)) return true;
+    SetLastError(static_cast<DWORD>(written));
+    return false;
 }
 
 }  // namespace pemrix::shell

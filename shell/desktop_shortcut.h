@@ -12,8 +12,10 @@ namespace pemrix::shell {
 // holds it in any letter case, and is replaced by the shortcut's full path.
 // An existing file there is deleted first, whatever happens later. An
 // omitted `icon` is chosen from the target; a given one, even "", is written
-// as it is. True when the target path was written; the other properties and
-// the save are not checked.
+// as it is. True when the shortcut file was saved; a failure to write one of
+// the other properties is not checked. On false, GetLastError() gives why:
+// the HRESULT of the automation call that failed (a Windows error code
+// comes as HRESULT_FROM_WIN32).
 bool CreateShortcut(std::string& name, const std::string& target, const std::string& arguments = "",
                     const std::optional<std::string>& icon = std::nullopt, std::int32_t windowStyle = 0,
                     const std::string& description = "", const std::string& hotkey = "");

@@ -20,7 +20,8 @@ std::string GetFileNamePart(const std::string& path, bool keepExtension = false)
 std::string GetExtension(const std::string& path);
 
 // Creates every missing folder of `path`, the last component included.
-// Levels made before a failure stay.
+// Levels made before a failure stay. On false, GetLastError() gives
+// Windows' reason for the level that could not be made.
 bool EnsureFolderExists(const std::string& path);
 
 }  // namespace pemrix::shell

@@ -91,6 +91,17 @@ public:
 
     EXCEPINFO* get() { return &info_; }
 
+    // What a call that gave `invoked` failed with: for an exception of the
+    // object, the error code that the object reported.
+    HRESULT Reason(HRESULT invoked) {
+        if (invoked != DISP_E_EXCEPTION) return invoked;
+        if (info_.pfnDeferredFillIn) {
+            info_.pfnDeferredFillIn(&info_);
+            info_.pfnDeferredFillIn = nullptr;
+        }
+        return FAILED(info_.scode) ? info_.scode : invoked;
+    }
+
 private:
     EXCEPINFO info_;
 };
@@ -148,10 +159,17 @@ void Store(const AutomationValue& value, VARIANTARG& out) {
     out.bstrVal = text;
 }
 
-bool FindDispatchId(IDispatch* object, const std::string& name, DISPID& id) {
+HRESULT FindDispatchId(IDispatch* object, const std::string& name, DISPID& id) {
     std::wstring wide = ToWide(name);
     LPOLESTR names[] = {wide.data()};
-    return SUCCEEDED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id));
+    return object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+}
+
+// Hands `result` to the caller's `outcome`, when given; true when it is a
+// success.
+bool Report(HRESULT result, HRESULT* outcome) {
+    if (outcome) *outcome = result;
+    return SUCCEEDED(result);
 }
 
 bool ClassFromTypeLibrary(const std::wstring& class_name, const std::wstring& file, CLSID& found) {
@@ -213,10 +231,13 @@ bool CreateObject(ObjectVariable& object, const std::string& class_name, const s
 }
 
 ObjectVariable CallMethod(const ObjectVariable& object, const std::string& method,
-                          std::initializer_list<AutomationValue> arguments) {
-    if (object.IsEmpty()) return {};
+                          std::initializer_list<AutomationValue> arguments, HRESULT* outcome) {
+    if (object.IsEmpty()) {
+        Report(E_POINTER, outcome);
+        return {};
+    }
     DISPID id;
-    if (!FindDispatchId(object.get(), method, id)) return {};
+    if (!Report(FindDispatchId(object.get(), method, id), outcome)) return {};
 
     ArgumentList list(arguments.size());
     std::size_t slot = arguments.size();
@@ -226,10 +247,9 @@ ObjectVariable CallMethod(const ObjectVariable& object, const std::string& metho
     ScopedVariant result;
     ScopedExcepInfo exception;
     UINT bad_argument = 0;
-    if (FAILED(object.get()->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters, result.get(),
-                                    exception.get(), &bad_argument))) {
-        return {};
-    }
+    const HRESULT invoked = object.get()->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters,
+                                                 result.get(), exception.get(), &bad_argument);
+    if (!Report(exception.Reason(invoked), outcome)) return {};
     VARIANT& value = *result.get();
     if (value.vt == VT_DISPATCH && value.pdispVal) {
         ObjectVariable out(value.pdispVal);
@@ -246,10 +266,11 @@ ObjectVariable CallMethod(const ObjectVariable& object, const std::string& metho
     return {};
 }
 
-bool SetProperty(const ObjectVariable& object, const std::string& property, const AutomationValue& value) {
-    if (object.IsEmpty()) return false;
+bool SetProperty(const ObjectVariable& object, const std::string& property, const AutomationValue& value,
+                 HRESULT* outcome) {
+    if (object.IsEmpty()) return Report(E_POINTER, outcome);
     DISPID id;
-    if (!FindDispatchId(object.get(), property, id)) return false;
+    if (!Report(FindDispatchId(object.get(), property, id), outcome)) return false;
 
     ArgumentList list(1);
     Store(value, list.at(0));
@@ -257,8 +278,9 @@ bool SetProperty(const ObjectVariable& object, const std::string& property, cons
     DISPPARAMS parameters = {list.data(), &put, 1, 1};
     ScopedExcepInfo exception;
     UINT bad_argument = 0;
-    return SUCCEEDED(object.get()->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &parameters,
-                                          nullptr, exception.get(), &bad_argument));
+    const HRESULT invoked = object.get()->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT,
+                                                 &parameters, nullptr, exception.get(), &bad_argument);
+    return Report(exception.Reason(invoked), outcome);
 }
 
 }  // namespace pemrix::win

@@ -54,10 +54,14 @@ bool CreateObject(ObjectVariable& object, const std::string& class_name, const s
 
 // Calls the method `method` of `object` with `arguments` and gives its result
 // as an object: empty when the call fails or its result is no object.
+// `outcome`, when given, receives how the call ended: S_OK or another
+// success, or the error (for an exception of the object, its own code).
 ObjectVariable CallMethod(const ObjectVariable& object, const std::string& method,
-                          std::initializer_list<AutomationValue> arguments = {});
+                          std::initializer_list<AutomationValue> arguments = {}, HRESULT* outcome = nullptr);
 
 // Writes the property `property` of `object`; true when the write succeeded.
-bool SetProperty(const ObjectVariable& object, const std::string& property, const AutomationValue& value);
+// `outcome` as for CallMethod.
+bool SetProperty(const ObjectVariable& object, const std::string& property, const AutomationValue& value,
+                 HRESULT* outcome = nullptr);
 
 }  // namespace pemrix::win

@@ -30,8 +30,15 @@ std::string FullPath(const std::string& path);
 // write removes it again. A process killed during the write leaves it short;
 // installing again replaces it whole.
 //
+// A file is replaced wherever it could be written new: the temporary file
+// and the rename take paths of any length.
+//
 // What the write needs of memory is allocated before any file is made: when
 // that fails (std::bad_alloc), no file has been made or changed.
+//
+// On false, GetLastError() gives Windows' reason, never 0: the error of the
+// step that failed, ERROR_DISK_FULL for a write that took fewer bytes than
+// it was given, ERROR_WRITE_FAULT for one that failed without a reason.
 bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> data);
 
 // A write that WriteWholeFile makes into its open file: `file` is its

@@ -227,13 +227,85 @@ TEST_F(OnDriveD, ExtractOverwritesButLeavesAFileHeldOpenElsewhere) {
     FilePackage package;
     package.LoadFromBytes(BytesOf({Entry(u"empty.log", ""), Entry(u"locked.dll", "new"), Entry(u"after.txt", "a")}));
     // The folder given with its "\": the paths hold "\\" and still work.
-    EXPECT_TRUE(package.ExtractAll("D:\\Pemrix\\"));
+    // The held file is the failure; the entry after it is still written.
+    EXPECT_FALSE(package.ExtractAll("D:\\Pemrix\\"));
     CloseHandle(held);
 
     EXPECT_EQ(Bytes{}, FileBytes("D:\\Pemrix\\empty.log"));
     EXPECT_TRUE(IsFile("D:\\Pemrix\\empty.log"));
     EXPECT_EQ(Data("in use"), FileBytes("D:\\Pemrix\\locked.dll"));
     EXPECT_EQ(Data("a"), FileBytes("D:\\Pemrix\\after.txt"));
+}
+
+// A drive letter that names no drive in this run, or 0.
+char MissingDrive() {
+    const DWORD drives = GetLogicalDrives();
+    for (char letter = 'Q'; letter <= 'Y'; ++letter) {
+        if (!(drives & (1u << (letter - 'A')))) return letter;
+    }
+    return 0;
+}
+
+TEST_F(OnDriveD, ExtractReportsTheFirstFileThatCouldNotBeWritten) {
+    const char drive = MissingDrive();
+    ASSERT_NE(0, drive) << "no free drive letter";
+    const std::string missing = std::string(1, drive) + ":\\Pemrix";
+    const struct Case {
+        const char* label;
+        std::string folder;
+        std::vector<PackageEntry> entries;
+        const char* folder_in_the_way;  // a folder made where this file goes
+        const char* held;               // a file held open without sharing
+        bool expected_result;
+        std::int32_t failed_index;  // the first failure's entry, path and reason
+        std::string failed_path;
+        DWORD failed_error;
+        std::vector<std::string> expected_tree;  // below D:\Pemrix afterwards
+    } cases[] = {
+        {"a missing drive", missing, {Entry(u"a.txt", "a"), Entry(u"TTF\\b.ttf", "b")}, nullptr, nullptr, false,
+         1, missing + "\\a.txt", ERROR_PATH_NOT_FOUND, {}},
+        {"a folder where a file should go", "D:\\Pemrix",
+         {Entry(u"a.txt", "a"), Entry(u"sub", "file"), Entry(u"c.txt", "c")}, "sub", nullptr, false,
+         2, "D:\\Pemrix\\sub", ERROR_ACCESS_DENIED, {"a.txt", "c.txt", "sub\\"}},
+        {"a file held open without sharing", "D:\\Pemrix",
+         {Entry(u"held.dll", "new"), Entry(u"sub", "file"), Entry(u"c.txt", "c")}, "sub", "held.dll", false,
+         // Its replacement is refused at the rename.
+         1, "D:\\Pemrix\\held.dll", ERROR_ACCESS_DENIED, {"c.txt", "held.dll", "sub\\"}},
+        {"only names skipped for climbing out or naming a device", "D:\\Pemrix",
+         {Entry(u"..\\x.txt", "climbs"), Entry(u"CON", "device"), Entry(u"", "no name"), Entry(u"ok.txt", "ok")},
+         nullptr, nullptr, true, 0, "", ERROR_SUCCESS, {"ok.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::RemoveTree("D:\\Pemrix");
+        ASSERT_TRUE(CreateDirectoryA("D:\\Pemrix", nullptr));
+        if (c.folder_in_the_way) {
+            ASSERT_TRUE(CreateDirectoryA(("D:\\Pemrix\\" + std::string(c.folder_in_the_way)).c_str(), nullptr));
+        }
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.held) {
+            const std::string path = "D:\\Pemrix\\" + std::string(c.held);
+            ASSERT_TRUE(test::PutFile(path, "in use"));
+            held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(INVALID_HANDLE_VALUE, held) << GetLastError();
+        }
+
+        FilePackage package;
+        package.LoadFromBytes(BytesOf(c.entries));
+        std::int32_t index = 0;
+        ExtractFailure failure{77, "garbage", 0xDEADBEEF};
+        EXPECT_EQ(c.expected_result, package.ExtractAll(c.folder, &index, nullptr, &failure));
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+
+        EXPECT_EQ(static_cast<std::int32_t>(c.entries.size()), index) << "every entry is attempted";
+        EXPECT_EQ(c.failed_index, failure.index);
+        EXPECT_EQ(c.failed_path, failure.path);
+        EXPECT_EQ(c.failed_error, failure.error);
+        EXPECT_EQ(c.expected_tree, test::ListTree("D:\\Pemrix")) << test::Join(test::ListTree("D:\\Pemrix"));
+        if (c.held) {
+            EXPECT_EQ(Data("in use"), FileBytes("D:\\Pemrix\\" + std::string(c.held))) << "the old file stays";
+        }
+    }
 }
 
 TEST_F(OnDriveD, WriteFileCreatingFoldersLevels) {
@@ -274,13 +346,17 @@ namespace pemrix {
 namespace {
 
 // Run with drive D: absent (PEMRIX_DRIVE_D=none in the test's environment).
-TEST(WithoutDriveD, ExtractStillReportsEveryEntryAttempted) {
+TEST(WithoutDriveD, ExtractAttemptsEveryEntryAndReportsTheFirst) {
     if (GetFileAttributesA("D:\\") != INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "drive D: exists in this run";
     FilePackage package;
     package.LoadFromBytes(BuildPackage({test::Entry(u"TTF\\a.ttf", "font"), test::Entry(u"Pemrix.exe", "MZ")}, {}));
     std::int32_t index = 0;
-    EXPECT_TRUE(package.ExtractAll("D:\\Pemrix", &index));
+    ExtractFailure failure;
+    EXPECT_FALSE(package.ExtractAll("D:\\Pemrix", &index, nullptr, &failure));
     EXPECT_EQ(2, index);
+    EXPECT_EQ(1, failure.index);
+    EXPECT_EQ("D:\\Pemrix\\TTF\\a.ttf", failure.path);
+    EXPECT_EQ(static_cast<std::uint32_t>(ERROR_PATH_NOT_FOUND), failure.error);
     EXPECT_FALSE(package.SaveToFile("D:\\Pemrix\\p.pkg"));
     EXPECT_FALSE(test::IsFolder("D:\\Pemrix"));
 }

@@ -225,7 +225,11 @@ TEST_F(HostileNames, NothingOutsideTheFolderChanges) {
             package.LoadFromBytes(BuildPackage({EntryOf(name, "hostile"), EntryOf("ok.txt", "ok")}, {}));
             std::int32_t index = 0;
             std::string last_name;
-            EXPECT_TRUE(package.ExtractAll(folder, &index, &last_name));
+            const bool extracted = package.ExtractAll(folder, &index, &last_name);
+            // A name handed on that makes nothing is a write that failed.
+            if (wine || !c.windows_differs) {
+                EXPECT_EQ(c.fate != Fate::CreatesNothing, extracted);
+            }
             EXPECT_EQ(2, index);
             EXPECT_EQ("ok.txt", last_name);
 

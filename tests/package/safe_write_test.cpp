@@ -278,6 +278,34 @@ TEST_F(SafeWrite, TargetsThatCannotBeReplacedStayAsTheyWere) {
     EXPECT_EQ(expected, ListTree(kFolder)) << Join(ListTree(kFolder));
 }
 
+// Near the length limit of the ANSI file functions, a file that can be
+// written new can be replaced too, although the temporary file's name is
+// longer than the file's own. Past the limit (Windows refuses the new file
+// there; Wine has no such limit) the two still agree.
+TEST_F(SafeWrite, AFileIsReplacedWhereverItCanBeWrittenNew) {
+    const std::string folder = kFolder + "\\" + std::string(200, 'f');
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << GetLastError();
+    for (const std::size_t length : {240u, 250u, 254u, 258u, 259u, 260u, 300u}) {
+        const std::string path = folder + "\\" + std::string(length - folder.size() - 1, 'n');
+        ASSERT_EQ(length, path.size());
+        SCOPED_TRACE(std::to_string(length) + " characters");
+        const bool made = win::WriteWholeFile(path, Data("first"));
+        const DWORD made_error = GetLastError();
+        if (length < MAX_PATH) {
+            EXPECT_TRUE(made) << "error " << made_error;
+        }
+        EXPECT_EQ(made, win::WriteWholeFile(path, Data("second"))) << "replaced, error " << GetLastError();
+        const std::vector<std::string> tree = ListTree(folder);
+        if (made) {
+            EXPECT_EQ(Data("second"), FileBytes(path));
+            EXPECT_EQ(std::vector<std::string>{path.substr(folder.size() + 1)}, tree) << Join(tree);
+        } else {
+            EXPECT_EQ(std::vector<std::string>{}, tree) << Join(tree);
+        }
+        DeleteFileA(path.c_str());
+    }
+}
+
 TEST_F(SafeWrite, PathsThatNameNoFileCreateNothing) {
     const char* const paths[] = {
         "",
@@ -313,12 +341,18 @@ TEST_F(SafeWrite, ExtractAllKeepsEveryOldFileAWriteFailsOn) {
             }
         }
         std::int32_t index = 0;
+        ExtractFailure failure;
         {
             FaultyWrite faulty(fault);
-            EXPECT_TRUE(package.ExtractAll(kFolder, &index));
+            EXPECT_FALSE(package.ExtractAll(kFolder, &index, nullptr, &failure));
             EXPECT_EQ(3, FaultyWrite::calls()) << "every entry is still attempted";
         }
         EXPECT_EQ(3, index);
+        EXPECT_EQ(1, failure.index);
+        EXPECT_EQ(kFolder + "\\a.txt", failure.path);
+        // The injected write fails without a reason of its own; one that
+        // says it wrote less ran out of room.
+        EXPECT_EQ(static_cast<std::uint32_t>(fault.report_ok ? ERROR_DISK_FULL : ERROR_WRITE_FAULT), failure.error);
         for (const Target& t : targets) {
             SCOPED_TRACE(t.name);
             if (t.before) {

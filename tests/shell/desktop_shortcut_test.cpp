@@ -119,7 +119,8 @@ TEST_F(DesktopShortcut, WritesTheShortcutFile) {
         std::string hotkey;
         bool old_file = false;  // a file at the shortcut's path beforehand
         bool expected_result = true;
-        std::string file;  // on the desktop
+        HRESULT expected_error = S_OK;  // what GetLastError() gives after false
+        std::string file;               // on the desktop
         std::wstring working_directory;
         std::wstring icon_path;
         int icon_index = 0;
@@ -160,11 +161,16 @@ TEST_F(DesktopShortcut, WritesTheShortcutFile) {
          .old_file = true, .file = "Replaced.lnk", .working_directory = L"D:\\Pemrix\\",
          .icon_path = L"D:\\Pemrix\\Pemrix.exe"},
         {.label = "a bare target", .name = "Bare", .target = "Pemrix.exe", .old_file = true,
-         .expected_result = false, .file = "Bare.lnk"},
+         .expected_result = false, .expected_error = HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME), .file = "Bare.lnk"},
         {.label = "an empty target", .name = "BareEmpty", .target = "", .old_file = true,
-         .expected_result = false, .file = "BareEmpty.lnk"},
+         .expected_result = false, .expected_error = HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME), .file = "BareEmpty.lnk"},
         {.label = "a target of one folder and \"\\\"", .name = "BareRoot", .target = "D:\\", .old_file = true,
-         .expected_result = false, .file = "BareRoot.lnk"},
+         .expected_result = false, .expected_error = HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME), .file = "BareRoot.lnk"},
+        // The shell takes every property, but the file cannot be saved under
+        // a name that Windows refuses: no shortcut was made.
+        {.label = "a name the file system refuses", .name = "Refused<name>", .target = "D:\\Pemrix\\Pemrix.exe",
+         .expected_result = false, .expected_error = HRESULT_FROM_WIN32(ERROR_INVALID_NAME),
+         .file = "Refused<name>.lnk"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -175,8 +181,13 @@ TEST_F(DesktopShortcut, WritesTheShortcutFile) {
         }
 
         std::string name = c.name;
+        SetLastError(0xDEADBEEF);
         EXPECT_EQ(c.expected_result,
                   CreateShortcut(name, c.target, c.arguments, c.icon, c.window_style, c.description, c.hotkey));
+        if (!c.expected_result) {
+            EXPECT_EQ(static_cast<DWORD>(c.expected_error), GetLastError())
+                << std::hex << "0x" << static_cast<DWORD>(c.expected_error) << " expected, got 0x" << GetLastError();
+        }
         EXPECT_EQ(path, name);
         EXPECT_EQ(c.expected_result, test::IsFile(path));
         ExpectOnTestDesktop(c.file, c.expected_result);
@@ -288,6 +299,7 @@ TEST_F(ShortcutAutomation, WritesTheSevenPropertiesInOrderThenSaves) {
         bool gives_shortcut = true;
         std::set<std::wstring> shortcut_refuses;
         bool expected_result = true;
+        HRESULT expected_error = S_OK;      // what GetLastError() gives after false
         std::vector<std::wstring> journal;  // "@" stands for the desktop folder
     } cases[] = {
         {.label = "the installer's call", .name = "Pemrix", .target = "D:\\Pemrix\\Pemrix.exe",
@@ -313,24 +325,33 @@ TEST_F(ShortcutAutomation, WritesTheSevenPropertiesInOrderThenSaves) {
                      L"shortcut.WorkingDirectory = \"D:\\Pemrix\\\"", L"shortcut.IconLocation = \"\"",
                      L"shortcut.WindowStyle = 0", L"shortcut.Description = \"\"", L"shortcut.Arguments = \"\"",
                      L"shortcut.Hotkey = \"\"", L"shortcut.Save()", L"shortcut released"}},
-        {.label = "failed writes after the target path are not examined", .name = "Refused",
+        {.label = "failed writes between the target path and the save are not examined", .name = "Refused",
          .target = "D:\\Pemrix\\Pemrix", .hotkey = "Alt+X",
-         .shortcut_refuses = {std::begin(kShortcutWrites), std::end(kShortcutWrites)},
+         .shortcut_refuses = {std::begin(kShortcutWrites), std::end(kShortcutWrites) - 1},
          .journal = {L"shell.CreateShortcut(\"@Refused.lnk\")", L"shell released",
                      L"shortcut.TargetPath = \"D:\\Pemrix\\Pemrix\"",
                      L"shortcut.WorkingDirectory = \"D:\\Pemrix\\\"", L"shortcut.IconLocation = \"SHELL32.dll,4\"",
                      L"shortcut.WindowStyle = 0", L"shortcut.Description = \"\"", L"shortcut.Arguments = \"\"",
                      L"shortcut.Hotkey = \"Alt+X\"", L"shortcut.Save()", L"shortcut released"}},
+        {.label = "the save refused: no shortcut was made", .name = "NotSaved", .target = "D:\\Pemrix\\Pemrix.exe",
+         .shortcut_refuses = {L"Save"}, .expected_result = false, .expected_error = E_FAIL,
+         .journal = {L"shell.CreateShortcut(\"@NotSaved.lnk\")", L"shell released",
+                     L"shortcut.TargetPath = \"D:\\Pemrix\\Pemrix.exe\"",
+                     L"shortcut.WorkingDirectory = \"D:\\Pemrix\\\"",
+                     L"shortcut.IconLocation = \"D:\\Pemrix\\Pemrix.exe,0\"", L"shortcut.WindowStyle = 0",
+                     L"shortcut.Description = \"\"", L"shortcut.Arguments = \"\"", L"shortcut.Hotkey = \"\"",
+                     L"shortcut.Save()", L"shortcut released"}},
         {.label = "the target path refused", .name = "NoTarget", .target = "D:\\Pemrix\\Pemrix.exe",
-         .shortcut_refuses = {L"TargetPath"}, .expected_result = false,
+         .shortcut_refuses = {L"TargetPath"}, .expected_result = false, .expected_error = E_FAIL,
          .journal = {L"shell.CreateShortcut(\"@NoTarget.lnk\")", L"shell released",
                      L"shortcut.TargetPath = \"D:\\Pemrix\\Pemrix.exe\"", L"shortcut released"}},
         {.label = "no shortcut object", .name = "NoObject", .target = "D:\\Pemrix\\Pemrix.exe",
-         .gives_shortcut = false, .expected_result = false,
+         .gives_shortcut = false, .expected_result = false, .expected_error = E_NOINTERFACE,
          .journal = {L"shell.CreateShortcut(\"@NoObject.lnk\")", L"shell released"}},
         {.label = "no shell object", .name = "NoShell", .target = "D:\\Pemrix\\Pemrix.exe",
-         .shell_available = false, .expected_result = false},
-        {.label = "a bare target", .name = "Bare", .target = "Pemrix.exe", .expected_result = false},
+         .shell_available = false, .expected_result = false, .expected_error = REGDB_E_CLASSNOTREG},
+        {.label = "a bare target", .name = "Bare", .target = "Pemrix.exe", .expected_result = false,
+         .expected_error = HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -341,8 +362,13 @@ TEST_F(ShortcutAutomation, WritesTheSevenPropertiesInOrderThenSaves) {
         stand_ins.shortcut.refused = c.shortcut_refuses;
 
         std::string name = c.name;
+        SetLastError(0xDEADBEEF);
         EXPECT_EQ(c.expected_result,
                   CreateShortcut(name, c.target, c.arguments, c.icon, c.window_style, c.description, c.hotkey));
+        if (!c.expected_result) {
+            EXPECT_EQ(static_cast<DWORD>(c.expected_error), GetLastError())
+                << std::hex << "0x" << static_cast<DWORD>(c.expected_error) << " expected, got 0x" << GetLastError();
+        }
 
         std::vector<std::wstring> expected;
         for (std::wstring line : c.journal) {

@@ -352,7 +352,9 @@ TEST_F(EnsureFolderExistsOnDriveD, CreatesEveryMissingLevel) {
 }
 
 TEST_F(EnsureFolderExistsOnDriveD, KeepsTheLevelsMadeBeforeAFailure) {
+    SetLastError(0xDEADBEEF);
     EXPECT_FALSE(EnsureFolderExists("D:\\Kept\\bad|name\\x"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_NAME), GetLastError()) << "Windows' reason for the level";
     EXPECT_TRUE(test::IsFolder("D:\\Kept"));
     EXPECT_EQ(std::vector<std::string>{}, test::ListTree("D:\\Kept"));
 }
@@ -407,8 +409,14 @@ TEST(EnsureFolderExists, EmptyPathAsksForTheRoot) {
 // Registered a second time with PEMRIX_DRIVE_D=none.
 TEST(WithoutDriveD, EnsureFolderExistsFails) {
     if (test::DriveDExists()) GTEST_SKIP() << "drive D: exists in this run";
-    EXPECT_FALSE(EnsureFolderExists("D:\\Pemrix"));
-    EXPECT_FALSE(EnsureFolderExists("D:\\Pemrix\\"));
+    for (const char* path : {"D:\\Pemrix", "D:\\Pemrix\\"}) {
+        SCOPED_TRACE(path);
+        SetLastError(0xDEADBEEF);
+        EXPECT_FALSE(EnsureFolderExists(path));
+        // Wine gap: it reports the missing drive's folder as a missing file.
+        const DWORD missing = test::RunningUnderWine() ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+        EXPECT_EQ(missing, GetLastError()) << "Windows' reason";
+    }
     EXPECT_FALSE(test::DriveDExists());
 }
 

@@ -1,0 +1,219 @@
+// The installation's work on a small package, in the run's own drive D: and
+// desktop: where it stops, what it leaves, and what the user is told.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "installer/installation.h"
+#include "package/file_package.h"
+#include "package/writer.h"
+#include "shell/shell_paths.h"
+#include "win/com_apartment.h"
+#include "tests/support/package_bytes.h"
+#include "tests/support/test_desktop.h"
+#include "tests/support/win_files.h"
+
+namespace pemrix::installer {
+namespace {
+
+using test::Data;
+using test::Entry;
+using test::FileBytes;
+
+const Bytes kPackage = BuildPackage({Entry(u"TTF\\a.ttf", "font"), Entry(u"Pemrix.exe", "MZ")}, {});
+const Bytes kOldShortcut = Data("the shortcut that was there before");
+
+// Windows' own words for `error`, as FormatMessage gives them.
+std::string SystemWords(DWORD error) {
+    char* words = nullptr;
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                   nullptr, error, 0, reinterpret_cast<char*>(&words), 0, nullptr);
+    std::string text = words ? words : "";
+    if (words) LocalFree(words);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string Describe(const std::vector<InstallProblem>& problems) {
+    std::string out;
+    for (const InstallProblem& p : problems) {
+        out += "[step " + std::to_string(static_cast<int>(p.step)) + " " + p.path + " error " +
+               std::to_string(p.error) + "] ";
+    }
+    return out;
+}
+
+class Installation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::DriveDExists()) GTEST_SKIP() << "no drive D: in this run";
+        ASSERT_TRUE(apartment_.opened());
+        shortcut_ = shell::GetSpecialFolderPath() + "Pemrix.lnk";
+        Clean();
+    }
+    void TearDown() override { Clean(); }
+
+    void Clean() {
+        test::RemoveTree("D:\\Pemrix");
+        DeleteFileA("D:\\Pemrix");
+        RemoveDirectoryA(shortcut_.c_str());
+        DeleteFileA(shortcut_.c_str());
+    }
+
+    win::ComApartment apartment_;
+    std::string shortcut_;
+};
+
+TEST_F(Installation, InstallsTheFilesThenTheShortcut) {
+    ASSERT_TRUE(test::PutFile(shortcut_, "an old shortcut"));
+    FilePackage package;
+    const std::vector<InstallProblem> problems = InstallProduct(package, kPackage);
+    EXPECT_TRUE(problems.empty()) << Describe(problems);
+    EXPECT_EQ(Data("font"), FileBytes("D:\\Pemrix\\TTF\\a.ttf"));
+    EXPECT_EQ(Data("MZ"), FileBytes("D:\\Pemrix\\Pemrix.exe"));
+    const Bytes shortcut = FileBytes(shortcut_);
+    ASSERT_GE(shortcut.size(), 4u);
+    EXPECT_EQ(0x4C, shortcut[0]) << "a shell link replaced the old file";
+    EXPECT_EQ(0, ExitCodeFor(problems));
+    EXPECT_EQ("", ProblemReport(problems));
+}
+
+// A file that cannot be written stops the installation: no shortcut is
+// made, and the one that was on the desktop stays as it was.
+TEST_F(Installation, StopsAtAFileThatCannotBeWritten) {
+    const struct Case {
+        const char* label;
+        const char* in_the_way;  // a folder where the file should go, or null
+        bool folder_is_a_file;   // "D:\Pemrix" is a file
+        std::string path;        // the file that could not be written
+    } cases[] = {
+        {"a folder where the program should go", "D:\\Pemrix\\Pemrix.exe", false, "D:\\Pemrix\\Pemrix.exe"},
+        // The folder "exists" for the folder step, as a file: the first
+        // entry is the first failure.
+        {"a file where the folder should be", nullptr, true, "D:\\Pemrix\\TTF\\a.ttf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Clean();
+        ASSERT_TRUE(test::PutFile(shortcut_, std::string(kOldShortcut.begin(), kOldShortcut.end())));
+        if (c.in_the_way) {
+            ASSERT_TRUE(shell::EnsureFolderExists(c.in_the_way));
+        }
+        if (c.folder_is_a_file) {
+            ASSERT_TRUE(test::PutFile("D:\\Pemrix", "a file"));
+        }
+
+        FilePackage package;
+        const std::vector<InstallProblem> problems = InstallProduct(package, kPackage);
+        ASSERT_EQ(1u, problems.size()) << Describe(problems);
+        EXPECT_EQ(InstallStep::ExtractAll, problems[0].step);
+        EXPECT_EQ(c.path, problems[0].path);
+        EXPECT_NE(0u, problems[0].error);
+        EXPECT_EQ(kOldShortcut, FileBytes(shortcut_)) << "the shortcut stays as it was";
+        EXPECT_EQ(1, ExitCodeFor(problems));
+
+        const std::string report = ProblemReport(problems);
+        EXPECT_EQ(0u, report.find("Pemrix could not be installed in D:\\Pemrix.")) << report;
+        EXPECT_TRUE(Holds(report, "The file " + c.path + " could not be written: ")) << report;
+        EXPECT_TRUE(Holds(report, SystemWords(problems[0].error))) << report;
+    }
+}
+
+// The files are in place; the shortcut alone fails, on a desktop where a
+// folder takes its name.
+TEST_F(Installation, AShortcutThatCannotBeMadeIsReportedAfterTheFiles) {
+    ASSERT_TRUE(CreateDirectoryA(shortcut_.c_str(), nullptr));
+    FilePackage package;
+    const std::vector<InstallProblem> problems = InstallProduct(package, kPackage);
+    ASSERT_EQ(1u, problems.size()) << Describe(problems);
+    EXPECT_EQ(InstallStep::CreateShortcut, problems[0].step);
+    EXPECT_EQ(shortcut_, problems[0].path);
+    EXPECT_TRUE(FAILED(static_cast<HRESULT>(problems[0].error))) << std::hex << problems[0].error;
+    EXPECT_EQ(Data("MZ"), FileBytes("D:\\Pemrix\\Pemrix.exe"));
+    EXPECT_TRUE(test::IsFolder(shortcut_));
+    EXPECT_EQ(2, ExitCodeFor(problems));
+
+    const std::string report = ProblemReport(problems);
+    EXPECT_EQ(0u, report.find("Pemrix was installed in D:\\Pemrix, but not everything worked.")) << report;
+    EXPECT_TRUE(Holds(report, "The desktop shortcut " + shortcut_ + " could not be made: ")) << report;
+    EXPECT_TRUE(Holds(report, SystemWords(HRESULT_CODE(problems[0].error)))) << report;
+}
+
+TEST_F(Installation, AProgramThatIsNotThereIsNotStarted) {
+    const std::optional<InstallProblem> problem = StartProduct();
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_EQ(InstallStep::StartProgram, problem->step);
+    EXPECT_EQ(kProgramPath, problem->path);
+    EXPECT_EQ(static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND), problem->error);
+}
+
+TEST(ProblemReport, SaysWhatWasInstalledAndEachProblemWithItsReason) {
+    const struct Case {
+        const char* label;
+        std::vector<InstallProblem> problems;
+        int exit_code;
+        std::vector<std::string> lines;  // after the first line and a blank one
+    } cases[] = {
+        {"the folder",
+         {{InstallStep::EnsureFolderExists, "D:\\Pemrix", ERROR_PATH_NOT_FOUND}},
+         1,
+         {"Pemrix could not be installed in D:\\Pemrix.", "",
+          "The folder D:\\Pemrix could not be made: " + SystemWords(ERROR_PATH_NOT_FOUND) + " (error 3)"}},
+        {"a file",
+         {{InstallStep::ExtractAll, "D:\\Pemrix\\Pemrix.exe", ERROR_DISK_FULL}},
+         1,
+         {"Pemrix could not be installed in D:\\Pemrix.", "",
+          "The file D:\\Pemrix\\Pemrix.exe could not be written: " + SystemWords(ERROR_DISK_FULL) + " (error 112)"}},
+        {"the shortcut and the start",
+         {{InstallStep::CreateShortcut, "C:\\Desktop\\Pemrix.lnk", static_cast<std::uint32_t>(E_ACCESSDENIED)},
+          {InstallStep::StartProgram, "D:\\Pemrix\\Pemrix.exe", ERROR_BAD_FORMAT}},
+         2,
+         {"Pemrix was installed in D:\\Pemrix, but not everything worked.", "",
+          "The desktop shortcut C:\\Desktop\\Pemrix.lnk could not be made: " + SystemWords(ERROR_ACCESS_DENIED) +
+              " (error 5)",
+          "D:\\Pemrix\\Pemrix.exe could not be started: " + SystemWords(ERROR_BAD_FORMAT) + " (error 11)"}},
+        {"an error that Windows has no words for",
+         {{InstallStep::StartProgram, "D:\\Pemrix\\Pemrix.exe", 0xA0001234}},
+         2,
+         {"Pemrix was installed in D:\\Pemrix, but not everything worked.", "",
+          "D:\\Pemrix\\Pemrix.exe could not be started: error 0xA0001234"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string expected;
+        for (const std::string& line : c.lines) expected += (expected.empty() ? "" : "\r\n") + line;
+        EXPECT_EQ(expected, ProblemReport(c.problems));
+        EXPECT_EQ(c.exit_code, ExitCodeFor(c.problems));
+    }
+    EXPECT_FALSE(SystemWords(ERROR_DISK_FULL).empty()) << "the system has words for a full disk";
+}
+
+// Registered a second time with PEMRIX_DRIVE_D=none.
+TEST(WithoutDriveD, InstallationStopsAtTheFolder) {
+    if (test::DriveDExists()) GTEST_SKIP() << "drive D: exists in this run";
+    win::ComApartment apartment;
+    const std::string shortcut = shell::GetSpecialFolderPath() + "Pemrix.lnk";
+    ASSERT_TRUE(test::PutFile(shortcut, std::string(kOldShortcut.begin(), kOldShortcut.end())));
+
+    FilePackage package;
+    const std::vector<InstallProblem> problems = InstallProduct(package, kPackage);
+    ASSERT_EQ(1u, problems.size()) << Describe(problems);
+    EXPECT_EQ(InstallStep::EnsureFolderExists, problems[0].step);
+    EXPECT_EQ("D:\\Pemrix", problems[0].path);
+    // Wine gap: it reports the missing drive's folder as a missing file.
+    const DWORD missing = test::RunningUnderWine() ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+    EXPECT_EQ(missing, problems[0].error);
+    EXPECT_EQ(kOldShortcut, FileBytes(shortcut)) << "the shortcut stays as it was";
+    EXPECT_EQ(1, ExitCodeFor(problems));
+    DeleteFileA(shortcut.c_str());
+}
+
+}  // namespace
+}  // namespace pemrix::installer
