@@ -35,7 +35,9 @@ PARTLY_INSTALLED = "Pemrix was installed in D:\\Pemrix, but not everything worke
 # The system's error for each failure that the checks bring about, as Wine
 # reports it.
 SYSTEM_ERROR = {
-    "no drive D:": 3,  # ERROR_PATH_NOT_FOUND
+    # ERROR_FILE_NOT_FOUND: Wine's CreateDirectory on a drive that is not
+    # there; Windows says ERROR_PATH_NOT_FOUND (3).
+    "no drive D:": 2,
     "full drive D:": 112,  # ERROR_DISK_FULL
 }
 
@@ -68,8 +70,9 @@ class InstallSession(Session):
     def message_box(self):
         """The probe's view of the installer's message box: 'count' and
         'enabled' ({'main': bool, 'strip': bool}) always; with a box also
-        'rect', 'owner', 'caption', 'text', 'icon' (a rectangle or None) and
-        'buttons' (the control ids of its push buttons)."""
+        'rect', 'owner', 'caption', 'text', 'icon' (a rectangle or None),
+        'buttons' (the control ids of its push buttons) and 'foreground'
+        (box, main, strip, other or none)."""
         _, out = self.probe("box")
         box = {}
         for line in out.splitlines():
@@ -80,7 +83,7 @@ class InstallSession(Session):
                 box[key] = tuple(int(v) for v in value.split())
             elif key == "icon":
                 box[key] = None if value == "none" else tuple(int(v) for v in value.split())
-            elif key == "owner":
+            elif key in ("owner", "foreground"):
                 box[key] = value
             elif key in ("caption", "text"):
                 box[key] = unescape(value)
@@ -421,8 +424,16 @@ def check_error_box(session, main, box):
           f"after a click on the strip's close button the box is gone: {after}")
 
 
-def dismiss_box(session, expected_code):
-    """Presses Return, as a person answers the box, and checks the exit code."""
+def dismiss_box(session, expected_code, box=None):
+    """Presses Return, as a person answers the box, and checks the exit code.
+    With `box`, a click on its icon first makes it the active window."""
+    if box:
+        x, y, w, h = box["icon"]
+        xdotool("mousemove", x + w // 2, y + h // 2)
+        time.sleep(0.3)
+        xdotool("click", 1)
+        wait_until("the box to become the active window",
+                   lambda: session.message_box().get("foreground") == "box", timeout=5, interval=0.3)
     xdotool("key", "Return")
     pressed = time.monotonic()
     try:
@@ -561,7 +572,10 @@ def check_desktop_refused(args):
             want = problem + s.reason(code)
             check(box["text"] == want, f"{case}: the box reads {box['text']!r}, expected {want!r}")
             check_error_box(s, main, box)
-            dismiss_box(s, 2)
+            # The product's window, shown after the box, may take the
+            # foreground and with it the Return.
+            print(f"{case}: while the box is up, the foreground window is {s.message_box().get('foreground')}")
+            dismiss_box(s, 2, box)
             check_installed_tree(args, s.d_dir)
             products = product_processes(args)
             check(len(products) == 1, f"{case}: {len(products)} copies of the product run, expected 1")

@@ -16,6 +16,7 @@
 //                                text <text>            "\r", "\n", "\t", "\\" escaped
 //                                icon x y width height  or "icon none"
 //                                buttons <id>...        the visible push buttons
+//                                foreground box|main|strip|other|none
 //                              and in any case "enabled main <0|1> strip <0|1>"
 //   window_probe reason CODE   the system's text for an error code (decimal,
 //                              or 0x hex), trailing blanks and line breaks
@@ -172,6 +173,8 @@ int ReportBox(const Found& found) {
         std::printf("buttons");
         for (const int id : parts.buttons) std::printf(" %d", id);
         std::printf("\n");
+        HWND foreground = GetForegroundWindow();
+        std::printf("foreground %s\n", foreground == box ? "box" : Role(foreground, found));
     }
     std::printf("enabled main %d strip %d\n", found.main && IsWindowEnabled(found.main) ? 1 : 0,
                 found.strip && IsWindowEnabled(found.strip) ? 1 : 0);
