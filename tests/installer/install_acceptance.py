@@ -373,6 +373,7 @@ def wait_for_box(session):
         return box if box["count"] and box.get("text") else None
 
     box = wait_until("the installer's message box", up, timeout=60, interval=0.3)
+    print(f"message box {box.get('caption')!r}: {box['text']!r}")
     session.screenshot()
     shutil.copy(os.path.join(session.run_dir, f"shot{session.shots:02d}.png"),
                 os.path.join(session.args.work, f"message-box-{session.name}.png"))
