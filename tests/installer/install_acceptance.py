@@ -547,12 +547,14 @@ def refusing_file(run):
 REFUSING_DESKTOPS = [
     # name, the Linux path given to the desktop (in the run folder if
     # relative), made by
+    # /proc/1/fdinfo takes no new file, not even from root.
     ("a folder that takes no file", "/proc/1/fdinfo", None),
     ("a file", "desktop-file", refusing_file),
 ]
 
 
 def check_desktop_refused(args):
+    codes = {}
     for case, place, make in REFUSING_DESKTOPS:
         end_products(args)
         name = "desktop-refused-" + case.replace(" ", "-")
@@ -582,6 +584,9 @@ def check_desktop_refused(args):
             check(len(products) == 1, f"{case}: {len(products)} copies of the product run, expected 1")
             end_products(args)
             print(f"{case}: the shortcut was refused with error {code_text(code)}")
+            codes[case] = code
+    check(len(set(codes.values())) == len(codes), f"the same error for every refused shortcut: {codes}; "
+                                                  "the system's own error was lost")
 
 
 # Libraries that are not among Windows' KnownDLLs and that the installer or
