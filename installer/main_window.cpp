@@ -34,6 +34,14 @@ const ControlTemplate kMainWindowControls[] = {
      .left_button_down = OnPictureBoxMouseDown},
 };
 
+// Tells the user of `problems` and ends the program with their exit code
+// once the box is dismissed. The box comes to the front: the product, when
+// it started, has just shown its own window.
+[[noreturn]] void ReportAndEnd(const std::vector<InstallProblem>& problems) {
+    gui::ShowMessageBox(MainWindow, ProblemReport(problems), "Pemrix", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    gui::EndProgram(ExitCodeFor(problems));
+}
+
 }  // namespace
 
 const gui::WindowTemplate MainWindow = {
@@ -71,10 +79,10 @@ void OnPictureBoxMouseDown(std::int32_t, std::int32_t, std::int32_t) {
 }
 
 // Installs the product from the package that the program carries, starts
-// it and ends the program with 0. A step that fails is shown in Windows'
-// message box: when the folder or a file failed, nothing after it runs and
-// the program ends with 1; when only the shortcut or the start failed, the
-// rest has run and it ends with 2.
+// it and ends the program with 0 after a wait. A step that fails is shown
+// in Windows' message box: when the folder or a file failed, nothing after
+// it runs and the program ends with 1; when the shortcut or the start
+// failed, the rest runs first and it ends with 2.
 void OnInstallButtonClicked() {
     // Never destroyed: the end of the program comes first.
     FilePackage package;
@@ -83,15 +91,11 @@ void OnInstallButtonClicked() {
     gui::MakeControlDisabled(MainWindow, "图形按钮1", true);
 
     std::vector<InstallProblem> problems = InstallProduct(package, CarriedPackage());
-    if (!InstallationFailed(problems)) {
-        if (std::optional<InstallProblem> not_started = StartProduct()) problems.push_back(*not_started);
-    }
-    if (!problems.empty()) {
-        gui::ShowMessageBox(MainWindow, ProblemReport(problems), "Pemrix", MB_OK | MB_ICONERROR);
-        gui::EndProgram(ExitCodeFor(problems));
-    }
+    if (InstallationFailed(problems)) ReportAndEnd(problems);
+    if (std::optional<InstallProblem> not_started = StartProduct()) problems.push_back(*not_started);
 
     gui::WaitProcessingMessages(2000);
+    if (!problems.empty()) ReportAndEnd(problems);
     gui::EndProgram(0);
 }
 

@@ -425,16 +425,11 @@ def check_error_box(session, main, box):
           f"after a click on the strip's close button the box is gone: {after}")
 
 
-def dismiss_box(session, expected_code, box=None):
+def dismiss_box(session, expected_code):
     """Presses Return, as a person answers the box, and checks the exit code.
-    With `box`, a click on its icon first makes it the active window."""
-    if box:
-        x, y, w, h = box["icon"]
-        xdotool("mousemove", x + w // 2, y + h // 2)
-        time.sleep(0.3)
-        xdotool("click", 1)
-        wait_until("the box to become the active window",
-                   lambda: session.message_box().get("foreground") == "box", timeout=5, interval=0.3)
+    The box is the active window, in front of everything: the keys go to it."""
+    foreground = session.message_box().get("foreground")
+    check(foreground == "box", f"while the box is up, the foreground window is {foreground}, not the box")
     xdotool("key", "Return")
     pressed = time.monotonic()
     try:
@@ -575,10 +570,9 @@ def check_desktop_refused(args):
             want = problem + s.reason(code)
             check(box["text"] == want, f"{case}: the box reads {box['text']!r}, expected {want!r}")
             check_error_box(s, main, box)
-            # The product's window, shown after the box, may take the
-            # foreground and with it the Return.
-            print(f"{case}: while the box is up, the foreground window is {s.message_box().get('foreground')}")
-            dismiss_box(s, 2, box)
+            # The product's window came up during the wait; the box comes
+            # after it, in front.
+            dismiss_box(s, 2)
             check_installed_tree(args, s.d_dir)
             products = product_processes(args)
             check(len(products) == 1, f"{case}: {len(products)} copies of the product run, expected 1")
