@@ -16,7 +16,7 @@
 namespace pemrix::gui {
 
 unsigned FrameDuration(unsigned delay_ms) {
-    return std::max(delay_ms, 10u);
+    return std::max(delay_ms, kMinFrameDurationMs);
 }
 
 std::int32_t MouseKeyState(WPARAM w, bool alt_down) {

@@ -18,8 +18,11 @@ namespace pemrix::gui {
 HWND CreatePictureBox(HWND parent, RECT bounds, UINT id, std::span<const std::uint8_t> picture,
                       COLORREF background, MouseDownHandler left_button_down);
 
-// The time a frame stays: its GIF delay, but at least one hundredth of a
-// second, so a delay of 0 cannot spin the worker.
+// The shortest time a frame stays, whatever its GIF delay: a delay of 0
+// cannot spin the worker.
+inline constexpr unsigned kMinFrameDurationMs = 10;
+
+// The time a frame stays: its GIF delay, but at least kMinFrameDurationMs.
 unsigned FrameDuration(unsigned delay_ms);
 
 // The key state of a mouse message's wParam as the template handlers take

@@ -529,8 +529,11 @@ TEST(Animation, FramesWithoutDelayPlayWithoutSpinning) {
     std::set<COLORREF> seen;
     const double cpu_before = ProcessCpuSeconds();
     const DWORD start = GetTickCount();
+    // Both frames last the player's shortest frame time. Looks one red and
+    // blue cycle apart stay in step with it and see one colour only; a look
+    // every half frame sees every frame, whatever the phase.
     while (GetTickCount() - start < 1000) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, kMinFrameDurationMs / 2, QS_ALLINPUT);
         Drain();
         seen.insert(pixel());
     }

@@ -21,8 +21,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell"))
 
-from gui_acceptance import (BUTTON, CLOSE_BUTTON, Failure, Session, Skipped, button_shows, check,  # noqa: E402
-                            run_check, wait_until, xdotool)
+from gui_acceptance import (BUTTON, CLOSE_BUTTON, Failure, Session, Skipped, check, run_check,  # noqa: E402
+                            wait_button_shows, wait_until, xdotool)
 from check_shortcuts import header_values, lnkinfo_fields  # noqa: E402
 
 PROGRAM = "D:\\Pemrix\\Pemrix.exe"
@@ -192,10 +192,13 @@ def install_once(args, session, main):
     """Clicks the install button and waits for the installer to end with 0;
     gives the wall-clock time at which its end was seen."""
     session.click_install(main)
-    # The button repaints at once: the first screenshot after the click.
-    shot = session.screenshot()
-    shows = button_shows(args, shot, main)
-    check(shows == "DisabledPicture", f"right after the click the button shows {shows}")
+    # xdotool returns before the installer has taken the click, so a single
+    # screenshot races it. The button stays disabled until the end, two
+    # seconds and more: look until it shows so.
+    try:
+        wait_button_shows(session, "DisabledPicture", main)
+    except Failure as failure:
+        raise Failure(f"after the click: {failure}")
     wait_until("the product to start", lambda: product_processes(args), timeout=60, interval=0.1)
     code = session.exit_code(60)
     ended = time.time()
