@@ -146,6 +146,22 @@ TEST_F(Installation, AShortcutThatCannotBeMadeIsReportedAfterTheFiles) {
     EXPECT_TRUE(Holds(report, SystemWords(HRESULT_CODE(problems[0].error)))) << report;
 }
 
+// Bytes that hold no package leave nothing to extract: the program's own
+// data is damaged, and nothing is installed.
+TEST_F(Installation, APackageThatHoldsNothingIsReported) {
+    ASSERT_TRUE(test::PutFile(shortcut_, std::string(kOldShortcut.begin(), kOldShortcut.end())));
+    FilePackage package;
+    const std::vector<InstallProblem> problems = InstallProduct(package, Data("no package at all"));
+    ASSERT_EQ(1u, problems.size()) << Describe(problems);
+    EXPECT_EQ(InstallStep::LoadFromBytes, problems[0].step);
+    EXPECT_EQ(static_cast<std::uint32_t>(ERROR_INVALID_DATA), problems[0].error);
+    EXPECT_EQ(kOldShortcut, FileBytes(shortcut_)) << "the shortcut stays as it was";
+    EXPECT_EQ(1, ExitCodeFor(problems));
+    const std::string report = ProblemReport(problems);
+    EXPECT_TRUE(Holds(report, "The installer's own files could not be read: " + SystemWords(ERROR_INVALID_DATA)))
+        << report;
+}
+
 TEST_F(Installation, AProgramThatIsNotThereIsNotStarted) {
     const std::optional<InstallProblem> problem = StartProduct();
     ASSERT_TRUE(problem.has_value());
