@@ -8,6 +8,7 @@
 #include "shell/desktop_shortcut.h"
 #include "shell/shell_paths.h"
 #include "win/error_text.h"
+#include "win/file_system.h"
 
 namespace pemrix::installer {
 
@@ -36,6 +37,24 @@ std::uint32_t LastErrorOr(std::uint32_t fallback) {
     return error != ERROR_SUCCESS ? error : fallback;
 }
 
+// Whether a file that was there could not be replaced because another
+// program holds it: a running Pemrix holds its program and libraries.
+bool HeldByAnotherProgram(const InstallProblem& problem) {
+    if (problem.step != InstallStep::ExtractAll || !problem.file_was_there) return false;
+    return problem.error == ERROR_ACCESS_DENIED || problem.error == ERROR_SHARING_VIOLATION ||
+           problem.error == ERROR_LOCK_VIOLATION;
+}
+
+// Whether `path` names a folder; when it does not, the thread's last error
+// says why: ERROR_FILE_EXISTS where a file holds the name.
+bool IsFolder(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
+    SetLastError(ERROR_FILE_EXISTS);
+    return false;
+}
+
 std::string ProblemLine(const InstallProblem& problem) {
     const std::string reason = win::ErrorText(problem.error);
     switch (problem.step) {
@@ -61,7 +80,9 @@ std::vector<InstallProblem> InstallProduct(FilePackage& package, std::span<const
     package.LoadFromBytes(package_bytes);
     finished(InstallStep::LoadFromBytes);
 
-    const bool folder_made = shell::EnsureFolderExists(kInstallFolder);
+    // A file that holds the folder's name counts as made for the folder
+    // step; the files could not go into it.
+    const bool folder_made = shell::EnsureFolderExists(kInstallFolder) && IsFolder(kInstallFolder);
     const std::uint32_t folder_error = LastErrorOr(ERROR_CANNOT_MAKE);
     finished(InstallStep::EnsureFolderExists);
     if (!folder_made) {
@@ -76,7 +97,10 @@ std::vector<InstallProblem> InstallProduct(FilePackage& package, std::span<const
         // Without a file that failed, the package itself held nothing to
         // extract: the program's own data is damaged.
         if (failure.index > 0) {
-            problems.push_back({InstallStep::ExtractAll, failure.path, failure.error});
+            // A failed write leaves no new file behind: a file there now was
+            // there before.
+            problems.push_back({InstallStep::ExtractAll, failure.path, failure.error,
+                                win::FileExists(failure.path)});
         } else {
             problems.push_back({InstallStep::LoadFromBytes, "", ERROR_INVALID_DATA});
         }
@@ -120,7 +144,12 @@ std::string ProblemReport(const std::vector<InstallProblem>& problems) {
                              : std::string("Pemrix was installed in ") + kInstallFolder +
                                    ", but not everything worked.";
     report += "\r\n";
-    for (const InstallProblem& problem : problems) report += "\r\n" + ProblemLine(problem);
+    bool held = false;
+    for (const InstallProblem& problem : problems) {
+        report += "\r\n" + ProblemLine(problem);
+        held = held || HeldByAnotherProgram(problem);
+    }
+    if (held) report += "\r\nIf Pemrix is running, close it and start the installer again.";
     return report;
 }
 

@@ -26,6 +26,8 @@ struct InstallProblem {
     InstallStep step;
     std::string path;         // the folder, the first file, the shortcut or the program
     std::uint32_t error = 0;  // a Windows error code or an HRESULT
+    // For a file: one of that name was there before, and stays as it was.
+    bool file_was_there = false;
 };
 
 // Told as each step ends; the benchmark times the steps with it.
@@ -34,9 +36,9 @@ using InstallStepObserver = std::function<void(InstallStep finished)>;
 // The installation's work, without windows: loads `package_bytes` into
 // `package`, makes the install folder, extracts the package into it and
 // writes the desktop shortcut to the product's program. When the folder
-// cannot be made or a file cannot be written, it stops there: no shortcut
-// is written and one that was on the desktop stays as it was. Gives the
-// problems met, none when every step worked.
+// cannot be made (or its name is a file's) or a file cannot be written, it
+// stops there: no shortcut is written and one that was on the desktop stays
+// as it was. Gives the problems met, none when every step worked.
 std::vector<InstallProblem> InstallProduct(FilePackage& package, std::span<const std::uint8_t> package_bytes,
                                            const InstallStepObserver& observer = {});
 
@@ -56,7 +58,8 @@ int ExitCodeFor(const std::vector<InstallProblem>& problems);
 
 // What the user is told of `problems` (ANSI code page): whether Pemrix was
 // installed, then one line for each problem with what could not be made and
-// Windows' reason in its own words.
+// Windows' reason in its own words. A file that was there and is held by
+// another program adds a last line: a running Pemrix holds its files.
 std::string ProblemReport(const std::vector<InstallProblem>& problems);
 
 }  // namespace pemrix::installer

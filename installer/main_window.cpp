@@ -34,15 +34,19 @@ const ControlTemplate kMainWindowControls[] = {
      .left_button_down = OnPictureBoxMouseDown},
 };
 
-// Tells the user of `problems` and ends the program with their exit code
-// once the box is dismissed. The box comes to the front: the product, when
-// it started, has just shown its own window.
-[[noreturn]] void ReportAndEnd(const std::vector<InstallProblem>& problems) {
-    gui::ShowMessageBox(MainWindow, ProblemReport(problems), "Pemrix", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
-    gui::EndProgram(ExitCodeFor(problems));
-}
+// The problems that the installation has met so far. A close during the
+// wait tells them too: the user would otherwise never learn of them.
+std::vector<InstallProblem> g_problems;
 
 }  // namespace
+
+void EndInstaller() {
+    if (g_problems.empty()) gui::EndProgram(0);
+    // The box comes to the front: the product, when it started, has just
+    // shown its own window.
+    gui::ShowMessageBox(MainWindow, ProblemReport(g_problems), "Pemrix", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    gui::EndProgram(ExitCodeFor(g_problems));
+}
 
 const gui::WindowTemplate MainWindow = {
     .name = "MainWindow",
@@ -90,13 +94,12 @@ void OnInstallButtonClicked() {
     // Before anything processes messages, so no second run can start.
     gui::MakeControlDisabled(MainWindow, "图形按钮1", true);
 
-    std::vector<InstallProblem> problems = InstallProduct(package, CarriedPackage());
-    if (InstallationFailed(problems)) ReportAndEnd(problems);
-    if (std::optional<InstallProblem> not_started = StartProduct()) problems.push_back(*not_started);
+    g_problems = InstallProduct(package, CarriedPackage());
+    if (InstallationFailed(g_problems)) EndInstaller();
+    if (std::optional<InstallProblem> not_started = StartProduct()) g_problems.push_back(*not_started);
 
     gui::WaitProcessingMessages(2000);
-    if (!problems.empty()) ReportAndEnd(problems);
-    gui::EndProgram(0);
+    EndInstaller();
 }
 
 }  // namespace pemrix::installer

@@ -17,4 +17,9 @@ void OnPictureBoxMouseDown(std::int32_t x, std::int32_t y, std::int32_t keys);
 // program.
 void OnInstallButtonClicked();
 
+// Ends the program: at once with 0 while the installation has met no
+// problem; otherwise once the message box that tells of them is dismissed,
+// with their exit code (1 or 2).
+[[noreturn]] void EndInstaller();
+
 }  // namespace pemrix::installer

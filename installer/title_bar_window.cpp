@@ -1,7 +1,6 @@
 #include "installer/title_bar_window.h"
 
 #include "installer/main_window.h"
-#include "gui/program_end.h"
 #include "gui/window_properties.h"
 
 namespace pemrix::installer {
@@ -42,8 +41,9 @@ void OnTitleBarCreated() {
     gui::MakeVisible(TitleBarWindow);
 }
 
+// Also during the installation's wait: a problem it has met is told first.
 void OnCloseButtonClicked() {
-    gui::EndProgram(0);
+    EndInstaller();
 }
 
 }  // namespace pemrix::installer

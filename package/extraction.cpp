@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -76,11 +77,20 @@ bool HasReservedDevicePart(std::string_view name) {
     return false;
 }
 
-// True when Windows resolves `path` to a place strictly below the folder
-// whose full path, ending in "\", is `folder_prefix`.
-bool ResolvesInside(const std::string& path, const std::string& folder_prefix) {
-    if (folder_prefix.empty()) return false;
-    const std::string full = win::FullPath(path);
+// The full path that Windows makes of `path`, or nothing, with the thread's
+// last error saying why: a path too long for the ANSI functions is the usual
+// reason, and the one given where Windows gives none.
+std::optional<std::string> Resolved(const std::string& path) {
+    SetLastError(ERROR_SUCCESS);
+    std::string full = win::FullPath(path);
+    if (!full.empty()) return full;
+    if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return std::nullopt;
+}
+
+// True when the full path `full` lies strictly below the folder whose full
+// path, ending in "\", is `folder_prefix`.
+bool LiesInside(const std::string& full, const std::string& folder_prefix) {
     return full.size() > folder_prefix.size() && full.compare(0, folder_prefix.size(), folder_prefix) == 0;
 }
 
@@ -112,16 +122,24 @@ bool FilePackage::ExtractAll(const std::string& folder, std::int32_t* index, std
         // An entry is written only where Windows itself would put it below the
         // folder: the path is checked as the file system will see it, after
         // Windows has resolved its ".." parts and trimmed its dots and spaces.
-        std::string folder_prefix = win::FullPath(folder);
-        const auto ends_in_separator = [&] {
-            return win::FindLastChar(folder_prefix, '\\') == static_cast<std::int32_t>(folder_prefix.size());
+        // A folder or a path that Windows cannot resolve (too long for the
+        // ANSI functions) cannot be written: each such entry is a failed
+        // write, not a name that climbs out.
+        std::optional<std::string> folder_prefix = Resolved(folder);
+        const DWORD folder_error = folder_prefix ? ERROR_SUCCESS : GetLastError();
+        const auto ends_in_separator = [](const std::string& full) {
+            return win::FindLastChar(full, '\\') == static_cast<std::int32_t>(full.size());
         };
-        if (!folder_prefix.empty() && !ends_in_separator()) folder_prefix += '\\';
+        if (folder_prefix && !ends_in_separator(*folder_prefix)) *folder_prefix += '\\';
         // Nothing here processes messages, but an override of
         // WriteFileCreatingFolders may change the package: the extraction
         // then stops with false.
         const std::uint64_t start = revision_;
         bool all_written = true;
+        const auto failed = [&](std::int32_t i, const std::string& path, DWORD error) {
+            if (all_written && failure) *failure = {i, path, error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT};
+            all_written = false;
+        };
         const std::int32_t count = GetCount();
         for (std::int32_t i = 1; i <= count; ++i) {
             if (revision_ != start || static_cast<std::size_t>(i) > entries_.size()) return false;
@@ -129,13 +147,23 @@ bool FilePackage::ExtractAll(const std::string& folder, std::int32_t* index, std
             if (index) *index = i;
             std::string text = EntryNameToText(entry.NameBytes);
             const std::string path = folder + "\\" + text;
-            const bool skip = ClimbsOut(text) || HasReservedDevicePart(text) || !ResolvesInside(path, folder_prefix);
+            const bool hostile_name = ClimbsOut(text) || HasReservedDevicePart(text);
             if (name) *name = std::move(text);
-            if (skip) continue;
+            if (hostile_name) continue;
+            if (!folder_prefix) {
+                failed(i, path, folder_error);
+                continue;
+            }
+            const std::optional<std::string> full = Resolved(path);
+            if (!full) {
+                failed(i, path, GetLastError());
+                continue;
+            }
+            // Windows put it elsewhere, or on the folder itself (the empty
+            // name): skipped like a name that climbs out.
+            if (!LiesInside(*full, *folder_prefix)) continue;
             if (WriteFileCreatingFolders(path, entry.Content)) continue;
-            const DWORD error = GetLastError();
-            if (all_written && failure) *failure = {i, path, error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT};
-            all_written = false;
+            failed(i, path, GetLastError());
         }
         return all_written && revision_ == start;
     });

@@ -103,8 +103,10 @@ public:
     // not be written (cleared first). False when refused (no folder, no
     // entries; the outputs then stay as they were), when a write failed, or
     // when the package changed during a write, which ends the extraction.
-    // An entry skipped for its name (it climbs out of the folder or names a
-    // device) is no failure.
+    // An entry skipped for its name (it climbs out of the folder, names a
+    // device or resolves to the folder itself) is no failure. A folder or an
+    // entry's path that Windows cannot resolve (too long for the ANSI
+    // functions) is: that entry's file could not be written.
     virtual bool ExtractAll(const std::string& folder, std::int32_t* index = nullptr,
                             std::string* name = nullptr, ExtractFailure* failure = nullptr) const;
     // Creates the missing folders of `path`, then writes `data` as the whole

@@ -26,8 +26,8 @@ HRESULT WriteShortcut(const std::string& path, const std::string& target, const 
 
     // One variable holds the shell object, then the shortcut object.
     ObjectVariable object;
-    if (!win::CreateObject(object, "WshShell", "wshom.ocx")) return REGDB_E_CLASSNOTREG;
     HRESULT outcome = S_OK;
+    if (!win::CreateObject(object, "WshShell", "wshom.ocx", &outcome)) return FAILED(outcome) ? outcome : E_FAIL;
     object = win::CallMethod(object, "CreateShortcut", {AutomationValue(path)}, &outcome);
     if (object.IsEmpty()) return FAILED(outcome) ? outcome : E_NOINTERFACE;
 

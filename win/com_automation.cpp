@@ -172,9 +172,13 @@ bool Report(HRESULT result, HRESULT* outcome) {
     return SUCCEEDED(result);
 }
 
-bool ClassFromTypeLibrary(const std::wstring& class_name, const std::wstring& file, CLSID& found) {
+// The class named `class_name` in the type library `file`: S_OK with its
+// id in `found`, or why there is none.
+HRESULT ClassFromTypeLibrary(const std::wstring& class_name, const std::wstring& file, CLSID& found) {
     ComRef<ITypeLib> library;
-    if (FAILED(LoadTypeLibEx(file.c_str(), REGKIND_NONE, library.Receive()))) return false;
+    if (const HRESULT loaded = LoadTypeLibEx(file.c_str(), REGKIND_NONE, library.Receive()); FAILED(loaded)) {
+        return loaded;
+    }
     const UINT count = library->GetTypeInfoCount();
     for (UINT i = 0; i < count; ++i) {
         TYPEKIND kind;
@@ -187,13 +191,13 @@ bool ClassFromTypeLibrary(const std::wstring& class_name, const std::wstring& fi
         // Automation names are matched without regard to case.
         if (CompareStringOrdinal(name.get(), -1, class_name.c_str(), -1, TRUE) != CSTR_EQUAL) continue;
         ComRef<ITypeInfo> info;
-        if (FAILED(library->GetTypeInfo(i, info.Receive()))) return false;
+        if (const HRESULT got = library->GetTypeInfo(i, info.Receive()); FAILED(got)) return got;
         const ScopedTypeAttr attributes(info.get());
-        if (!attributes.get()) return false;
+        if (!attributes.get()) return E_FAIL;
         found = attributes.get()->guid;
-        return true;
+        return S_OK;
     }
-    return false;
+    return TYPE_E_ELEMENTNOTFOUND;
 }
 
 HRESULT CreateInstance(REFCLSID id, IDispatch** created) {
@@ -202,11 +206,13 @@ HRESULT CreateInstance(REFCLSID id, IDispatch** created) {
 
 ObjectInstantiator g_instantiator = CreateInstance;
 
-bool Instantiate(const CLSID& id, ObjectVariable& object) {
+HRESULT Instantiate(const CLSID& id, ObjectVariable& object) {
     IDispatch* created = nullptr;
-    if (FAILED(g_instantiator(id, &created)) || !created) return false;
+    const HRESULT made = g_instantiator(id, &created);
+    if (FAILED(made)) return made;
+    if (!created) return E_NOINTERFACE;
     object = ObjectVariable(created);
-    return true;
+    return S_OK;
 }
 
 }  // namespace
@@ -217,16 +223,33 @@ ObjectInstantiator ReplaceObjectInstantiator(ObjectInstantiator instantiator) {
     return previous;
 }
 
-bool CreateObject(ObjectVariable& object, const std::string& class_name, const std::string& type_library_file) {
+bool CreateObject(ObjectVariable& object, const std::string& class_name, const std::string& type_library_file,
+                  HRESULT* outcome) {
     object.Release();
     const std::wstring wide_name = ToWide(class_name);
+    // Why no object was made: the first class found that could not be
+    // instantiated says most; without one, the first lookup that failed.
+    HRESULT made = S_OK;
+    HRESULT looked_up = S_OK;
+    const auto found = [&looked_up](HRESULT result) {
+        if (FAILED(result) && SUCCEEDED(looked_up)) looked_up = result;
+        return SUCCEEDED(result);
+    };
+    const auto instantiated = [&](const CLSID& id) {
+        const HRESULT result = Instantiate(id, object);
+        if (FAILED(result) && SUCCEEDED(made)) made = result;
+        return SUCCEEDED(result);
+    };
     CLSID id;
     // The type library names the class, so it must be the system's own: a
     // file of that name in the downloads folder would otherwise decide.
     const std::wstring library = SystemFilePath(ToWide(type_library_file));
-    if (!library.empty() && ClassFromTypeLibrary(wide_name, library, id) && Instantiate(id, object)) return true;
-    if (SUCCEEDED(CLSIDFromProgID(wide_name.c_str(), &id)) && Instantiate(id, object)) return true;
-    if (SUCCEEDED(CLSIDFromString(wide_name.c_str(), &id)) && Instantiate(id, object)) return true;
+    if (!library.empty() && found(ClassFromTypeLibrary(wide_name, library, id)) && instantiated(id)) {
+        return Report(S_OK, outcome);
+    }
+    if (found(CLSIDFromProgID(wide_name.c_str(), &id)) && instantiated(id)) return Report(S_OK, outcome);
+    if (found(CLSIDFromString(wide_name.c_str(), &id)) && instantiated(id)) return Report(S_OK, outcome);
+    Report(FAILED(made) ? made : looked_up, outcome);
     return false;
 }
 

@@ -49,8 +49,11 @@ ObjectInstantiator ReplaceObjectInstantiator(ObjectInstantiator instantiator);
 // folder, a name with a folder is opened as given. Only when that gives no
 // object is the name taken as a program identifier or a class identifier.
 // True when an object was created: `object` then holds it; otherwise
-// `object` is left empty.
-bool CreateObject(ObjectVariable& object, const std::string& class_name, const std::string& type_library_file);
+// `object` is left empty. `outcome`, when given, receives S_OK or why no
+// object was made: the failure of the first class found that could not be
+// instantiated, or, when no class was found, of the first lookup.
+bool CreateObject(ObjectVariable& object, const std::string& class_name, const std::string& type_library_file,
+                  HRESULT* outcome = nullptr);
 
 // Calls the method `method` of `object` with `arguments` and gives its result
 // as an object: empty when the call fails or its result is no object.

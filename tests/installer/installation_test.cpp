@@ -85,44 +85,74 @@ TEST_F(Installation, InstallsTheFilesThenTheShortcut) {
     EXPECT_EQ("", ProblemReport(problems));
 }
 
-// A file that cannot be written stops the installation: no shortcut is
-// made, and the one that was on the desktop stays as it was.
-TEST_F(Installation, StopsAtAFileThatCannotBeWritten) {
+// A folder or a file that cannot be made stops the installation: no
+// shortcut is made, and the one that was on the desktop stays as it was.
+TEST_F(Installation, StopsAtTheFolderOrAFileThatCannotBeMade) {
+    const std::string kHint = "If Pemrix is running, close it and start the installer again.";
     const struct Case {
         const char* label;
-        const char* in_the_way;  // a folder where the file should go, or null
-        bool folder_is_a_file;   // "D:\Pemrix" is a file
-        std::string path;        // the file that could not be written
+        const char* folder_in_the_way;  // a folder where this file should go, or null
+        bool folder_is_a_file;          // "D:\Pemrix" is a file
+        const char* held;               // a file that was there, held open without sharing, or null
+        InstallStep step;               // what failed
+        std::string path;
+        DWORD error;  // 0: any
+        bool hint;    // the report asks to close a running Pemrix
     } cases[] = {
-        {"a folder where the program should go", "D:\\Pemrix\\Pemrix.exe", false, "D:\\Pemrix\\Pemrix.exe"},
-        // The folder "exists" for the folder step, as a file: the first
-        // entry is the first failure.
-        {"a file where the folder should be", nullptr, true, "D:\\Pemrix\\TTF\\a.ttf"},
+        {"a folder where the program should go", "D:\\Pemrix\\Pemrix.exe", false, nullptr, InstallStep::ExtractAll,
+         "D:\\Pemrix\\Pemrix.exe", 0, false},
+        // The folder step takes the file for the folder; the installation
+        // tells that the folder could not be made, and why.
+        {"a file where the folder should be", nullptr, true, nullptr, InstallStep::EnsureFolderExists, "D:\\Pemrix",
+         ERROR_FILE_EXISTS, false},
+        // As a running Pemrix holds its program.
+        {"the old program held open", nullptr, false, "D:\\Pemrix\\Pemrix.exe", InstallStep::ExtractAll,
+         "D:\\Pemrix\\Pemrix.exe", ERROR_ACCESS_DENIED, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Clean();
         ASSERT_TRUE(test::PutFile(shortcut_, std::string(kOldShortcut.begin(), kOldShortcut.end())));
-        if (c.in_the_way) {
-            ASSERT_TRUE(shell::EnsureFolderExists(c.in_the_way));
+        if (c.folder_in_the_way) {
+            ASSERT_TRUE(shell::EnsureFolderExists(c.folder_in_the_way));
         }
         if (c.folder_is_a_file) {
             ASSERT_TRUE(test::PutFile("D:\\Pemrix", "a file"));
         }
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.held) {
+            ASSERT_TRUE(shell::EnsureFolderExists("D:\\Pemrix"));
+            ASSERT_TRUE(test::PutFile(c.held, "the old program"));
+            held = CreateFileA(c.held, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(INVALID_HANDLE_VALUE, held) << GetLastError();
+        }
 
         FilePackage package;
         const std::vector<InstallProblem> problems = InstallProduct(package, kPackage);
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
         ASSERT_EQ(1u, problems.size()) << Describe(problems);
-        EXPECT_EQ(InstallStep::ExtractAll, problems[0].step);
+        EXPECT_EQ(c.step, problems[0].step);
         EXPECT_EQ(c.path, problems[0].path);
         EXPECT_NE(0u, problems[0].error);
+        if (c.error) {
+            EXPECT_EQ(c.error, problems[0].error);
+        }
         EXPECT_EQ(kOldShortcut, FileBytes(shortcut_)) << "the shortcut stays as it was";
+        if (c.folder_is_a_file) {
+            EXPECT_EQ(Data("a file"), FileBytes("D:\\Pemrix")) << "the file stays as it was";
+        }
+        if (c.held) {
+            EXPECT_EQ(Data("the old program"), FileBytes(c.held)) << "the old file stays as it was";
+        }
         EXPECT_EQ(1, ExitCodeFor(problems));
 
         const std::string report = ProblemReport(problems);
-        EXPECT_EQ(0u, report.find("Pemrix could not be installed in D:\\Pemrix.")) << report;
-        EXPECT_TRUE(Holds(report, "The file " + c.path + " could not be written: ")) << report;
-        EXPECT_TRUE(Holds(report, SystemWords(problems[0].error))) << report;
+        const std::string what = c.step == InstallStep::EnsureFolderExists ? "The folder " + c.path + " could not be made: "
+                                                                           : "The file " + c.path + " could not be written: ";
+        const std::string line = what + SystemWords(problems[0].error) + " (error " +
+                                 std::to_string(problems[0].error) + ")";
+        EXPECT_EQ("Pemrix could not be installed in D:\\Pemrix.\r\n\r\n" + line + (c.hint ? "\r\n" + kHint : ""),
+                  report);
     }
 }
 
@@ -195,6 +225,24 @@ TEST(ProblemReport, SaysWhatWasInstalledAndEachProblemWithItsReason) {
           "The desktop shortcut C:\\Desktop\\Pemrix.lnk could not be made: " + SystemWords(ERROR_ACCESS_DENIED) +
               " (error 5)",
           "D:\\Pemrix\\Pemrix.exe could not be started: " + SystemWords(ERROR_BAD_FORMAT) + " (error 11)"}},
+        {"a file that was there, held by another program",
+         {{InstallStep::ExtractAll, "D:\\Pemrix\\libstdc++-6.dll", ERROR_SHARING_VIOLATION, true}},
+         1,
+         {"Pemrix could not be installed in D:\\Pemrix.", "",
+          "The file D:\\Pemrix\\libstdc++-6.dll could not be written: " + SystemWords(ERROR_SHARING_VIOLATION) +
+              " (error 32)",
+          "If Pemrix is running, close it and start the installer again."}},
+        // Nothing was there to be held: no running Pemrix can be the cause.
+        {"a new file refused",
+         {{InstallStep::ExtractAll, "D:\\Pemrix\\Pemrix.exe", ERROR_ACCESS_DENIED, false}},
+         1,
+         {"Pemrix could not be installed in D:\\Pemrix.", "",
+          "The file D:\\Pemrix\\Pemrix.exe could not be written: " + SystemWords(ERROR_ACCESS_DENIED) + " (error 5)"}},
+        {"a file that was there, on a full disk",
+         {{InstallStep::ExtractAll, "D:\\Pemrix\\Pemrix.exe", ERROR_DISK_FULL, true}},
+         1,
+         {"Pemrix could not be installed in D:\\Pemrix.", "",
+          "The file D:\\Pemrix\\Pemrix.exe could not be written: " + SystemWords(ERROR_DISK_FULL) + " (error 112)"}},
         {"an error that Windows has no words for",
          {{InstallStep::StartProgram, "D:\\Pemrix\\Pemrix.exe", 0xA0001234}},
          2,

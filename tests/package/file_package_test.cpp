@@ -250,6 +250,11 @@ TEST_F(OnDriveD, ExtractReportsTheFirstFileThatCouldNotBeWritten) {
     const char drive = MissingDrive();
     ASSERT_NE(0, drive) << "no free drive letter";
     const std::string missing = std::string(1, drive) + ":\\Pemrix";
+    // Paths past the length that the ANSI functions resolve: a name that
+    // makes one of 265 characters, and a folder of 271 characters.
+    const std::u16string long_name(255, u'n');
+    const std::string long_path = "D:\\Pemrix\\" + std::string(255, 'n');
+    const std::string long_folder = "D:\\Pemrix\\" + std::string(130, 'f') + "\\" + std::string(130, 'g');
     const struct Case {
         const char* label;
         std::string folder;
@@ -271,6 +276,12 @@ TEST_F(OnDriveD, ExtractReportsTheFirstFileThatCouldNotBeWritten) {
          {Entry(u"held.dll", "new"), Entry(u"sub", "file"), Entry(u"c.txt", "c")}, "sub", "held.dll", false,
          // Its replacement is refused at the rename.
          1, "D:\\Pemrix\\held.dll", ERROR_ACCESS_DENIED, {"c.txt", "held.dll", "sub\\"}},
+        {"a path too long to resolve", "D:\\Pemrix",
+         {Entry(u"a.txt", "a"), Entry(long_name, "long"), Entry(u"..\\x.txt", "climbs"), Entry(u"c.txt", "c")},
+         nullptr, nullptr, false, 2, long_path, ERROR_FILENAME_EXCED_RANGE, {"a.txt", "c.txt"}},
+        {"a folder too long to resolve", long_folder,
+         {Entry(u"a.txt", "a"), Entry(u"..\\x.txt", "climbs"), Entry(u"TTF\\b.ttf", "b")}, nullptr, nullptr, false,
+         1, long_folder + "\\a.txt", ERROR_FILENAME_EXCED_RANGE, {}},
         {"only names skipped for climbing out or naming a device", "D:\\Pemrix",
          {Entry(u"..\\x.txt", "climbs"), Entry(u"CON", "device"), Entry(u"", "no name"), Entry(u"ok.txt", "ok")},
          nullptr, nullptr, true, 0, "", ERROR_SUCCESS, {"ok.txt"}},

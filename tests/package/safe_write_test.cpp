@@ -279,19 +279,29 @@ TEST_F(SafeWrite, TargetsThatCannotBeReplacedStayAsTheyWere) {
 }
 
 // Near the length limit of the ANSI file functions, a file that can be
-// written new can be replaced too, although the temporary file's name is
+// written new can be replaced too, although the temporary file's name may be
 // longer than the file's own. Past the limit (Windows refuses the new file
-// there; Wine has no such limit) the two still agree.
+// there; Wine only past 260 characters) the two still agree.
 TEST_F(SafeWrite, AFileIsReplacedWhereverItCanBeWrittenNew) {
-    const std::string folder = kFolder + "\\" + std::string(200, 'f');
-    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << GetLastError();
-    for (const std::size_t length : {240u, 250u, 254u, 258u, 259u, 260u, 300u}) {
-        const std::string path = folder + "\\" + std::string(length - folder.size() - 1, 'n');
-        ASSERT_EQ(length, path.size());
-        SCOPED_TRACE(std::to_string(length) + " characters");
+    const struct Row {
+        std::size_t length;  // of the file's full path
+        std::string name;    // "" for a name that fills the path below a folder of 210 characters
+    } rows[] = {
+        {240, ""}, {250, ""}, {254, ""}, {258, ""}, {259, ""}, {260, ""}, {300, ""},
+        // A short name deep down: the temporary's path is past the limit
+        // while the file's own is within it.
+        {250, "a.txt"}, {259, "a.txt"},
+    };
+    for (const Row& row : rows) {
+        const std::size_t name_length = row.name.empty() ? row.length - 211 : row.name.size();
+        const std::string folder = kFolder + "\\" + std::string(row.length - name_length - kFolder.size() - 2, 'f');
+        const std::string path = folder + "\\" + (row.name.empty() ? std::string(name_length, 'n') : row.name);
+        ASSERT_EQ(row.length, path.size());
+        SCOPED_TRACE(std::to_string(row.length) + " characters, a name of " + std::to_string(name_length));
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << GetLastError();
         const bool made = win::WriteWholeFile(path, Data("first"));
         const DWORD made_error = GetLastError();
-        if (length < MAX_PATH) {
+        if (row.length < MAX_PATH) {
             EXPECT_TRUE(made) << "error " << made_error;
         }
         EXPECT_EQ(made, win::WriteWholeFile(path, Data("second"))) << "replaced, error " << GetLastError();
@@ -302,7 +312,7 @@ TEST_F(SafeWrite, AFileIsReplacedWhereverItCanBeWrittenNew) {
         } else {
             EXPECT_EQ(std::vector<std::string>{}, tree) << Join(tree);
         }
-        DeleteFileA(path.c_str());
+        test::RemoveTree(folder);
     }
 }
 

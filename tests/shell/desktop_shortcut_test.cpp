@@ -230,7 +230,7 @@ TEST_F(DesktopShortcut, SecondCallLeavesOneShortcut) {
 struct StandIns {
     std::vector<std::wstring> journal;
     std::vector<std::wstring> classes_asked;
-    bool shell_available = true;
+    HRESULT shell_refusal = S_OK;  // what making the shell object gives, when it fails
     test::RecordingObject shell;
     test::RecordingObject shortcut;
 
@@ -258,7 +258,8 @@ HRESULT InstantiateStandIn(REFCLSID id, IDispatch** created) {
     wchar_t text[40] = {};
     StringFromGUID2(id, text, 40);
     g_stand_ins->classes_asked.push_back(text);
-    if (!g_stand_ins->shell_available || !IsEqualCLSID(id, kWshShellClass)) return REGDB_E_CLASSNOTREG;
+    if (!IsEqualCLSID(id, kWshShellClass)) return REGDB_E_CLASSNOTREG;
+    if (FAILED(g_stand_ins->shell_refusal)) return g_stand_ins->shell_refusal;
     g_stand_ins->shell.AddRef();
     *created = &g_stand_ins->shell;
     return S_OK;
@@ -295,7 +296,7 @@ TEST_F(ShortcutAutomation, WritesTheSevenPropertiesInOrderThenSaves) {
         std::int32_t window_style = 0;
         std::string description;
         std::string hotkey;
-        bool shell_available = true;
+        HRESULT shell_refusal = S_OK;
         bool gives_shortcut = true;
         std::set<std::wstring> shortcut_refuses;
         bool expected_result = true;
@@ -348,8 +349,10 @@ TEST_F(ShortcutAutomation, WritesTheSevenPropertiesInOrderThenSaves) {
         {.label = "no shortcut object", .name = "NoObject", .target = "D:\\Pemrix\\Pemrix.exe",
          .gives_shortcut = false, .expected_result = false, .expected_error = E_NOINTERFACE,
          .journal = {L"shell.CreateShortcut(\"@NoObject.lnk\")", L"shell released"}},
+        // The shell object's own refusal is the reason, not a missing class.
         {.label = "no shell object", .name = "NoShell", .target = "D:\\Pemrix\\Pemrix.exe",
-         .shell_available = false, .expected_result = false, .expected_error = REGDB_E_CLASSNOTREG},
+         .shell_refusal = CO_E_SERVER_EXEC_FAILURE, .expected_result = false,
+         .expected_error = CO_E_SERVER_EXEC_FAILURE},
         {.label = "a bare target", .name = "Bare", .target = "Pemrix.exe", .expected_result = false,
          .expected_error = HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME)},
     };
@@ -357,7 +360,7 @@ TEST_F(ShortcutAutomation, WritesTheSevenPropertiesInOrderThenSaves) {
         SCOPED_TRACE(c.label);
         StandIns stand_ins;
         g_stand_ins = &stand_ins;
-        stand_ins.shell_available = c.shell_available;
+        stand_ins.shell_refusal = c.shell_refusal;
         if (!c.gives_shortcut) stand_ins.shell.gives = test::RecordingObject::Gives::NullObject;
         stand_ins.shortcut.refused = c.shortcut_refuses;
 
@@ -381,7 +384,7 @@ TEST_F(ShortcutAutomation, WritesTheSevenPropertiesInOrderThenSaves) {
         const std::wstring wsh_shell = L"{72C24DD5-D70A-438B-8A42-98424B88AFB8}";
         if (c.target.find('\\') == std::string::npos) {
             EXPECT_EQ(std::vector<std::wstring>{}, stand_ins.classes_asked) << "no object for a bare target";
-        } else if (c.shell_available) {
+        } else if (SUCCEEDED(c.shell_refusal)) {
             EXPECT_EQ(std::vector<std::wstring>{wsh_shell}, stand_ins.classes_asked);
         } else {
             EXPECT_EQ(wsh_shell, stand_ins.classes_asked.empty() ? L"" : stand_ins.classes_asked.front());

@@ -224,9 +224,12 @@ TEST(CreateObject, FindsTheClassInTheTypeLibraryOrByIdentifier) {
         SCOPED_TRACE(std::string(c.class_name) + " in " + c.type_library);
         RecordingObject previous;
         ObjectVariable object = Hold(previous);
-        EXPECT_EQ(c.expected, CreateObject(object, c.class_name, c.type_library));
+        HRESULT outcome = 0x12345678;
+        EXPECT_EQ(c.expected, CreateObject(object, c.class_name, c.type_library, &outcome));
         EXPECT_EQ(1u, previous.references) << "the object the variable held before";
+        EXPECT_EQ(c.expected, SUCCEEDED(outcome)) << std::hex << "outcome 0x" << outcome;
         if (c.expected) {
+            EXPECT_EQ(S_OK, outcome);
             ASSERT_FALSE(object.IsEmpty());
             EXPECT_TRUE(HasMember(object, L"CreateShortcut"));
         } else {
@@ -317,14 +320,17 @@ TEST(CreateObject, MakesItsObjectThroughTheInstantiatorInPlace) {
 TEST(CreateObject, FailsQuietlyOutsideAnApartment) {
     bool created = true;
     bool empty = false;
+    HRESULT outcome = S_OK;
     std::thread worker([&] {
         ObjectVariable object;
-        created = CreateObject(object, "WshShell", "wshom.ocx");
+        created = CreateObject(object, "WshShell", "wshom.ocx", &outcome);
         empty = object.IsEmpty();
     });
     worker.join();
     EXPECT_FALSE(created);
     EXPECT_TRUE(empty);
+    // The class is found; making it is what failed.
+    EXPECT_EQ(CO_E_NOTINITIALIZED, outcome) << std::hex << "0x" << outcome;
 }
 
 TEST(WshShell, ShortcutObjectReceivesConvertedValues) {
