@@ -14,7 +14,7 @@ namespace pemrix::installer {
 
 namespace {
 
-// Windows' error code for what ShellExecuteA gives when it fails (32 or
+// Windows' error code for what the shell's open gives when it fails (32 or
 // less). Its codes below 12 are Windows' own.
 std::uint32_t ShellOpenError(INT_PTR result) {
     switch (result) {
@@ -115,11 +115,53 @@ std::vector<InstallProblem> InstallProduct(FilePackage& package, std::span<const
     return problems;
 }
 
-std::optional<InstallProblem> StartProduct() {
-    const auto opened = reinterpret_cast<INT_PTR>(
-        ShellExecuteA(nullptr, "open", kProgramPath, nullptr, "", SW_SHOWNORMAL));
-    if (opened > 32) return std::nullopt;
-    return InstallProblem{InstallStep::StartProgram, kProgramPath, ShellOpenError(opened)};
+std::optional<InstallProblem> StartProduct(win::ScopedHandle* process) {
+    // ShellExecuteA's open, which also hands over the process it started.
+    SHELLEXECUTEINFOA open{};
+    open.cbSize = sizeof open;
+    open.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOCLOSEPROCESS;
+    open.lpVerb = "open";
+    open.lpFile = kProgramPath;
+    open.lpDirectory = "";
+    open.nShow = SW_SHOWNORMAL;
+    const bool done = ShellExecuteExA(&open) != FALSE;
+    win::ScopedHandle started(open.hProcess);
+    const auto opened = reinterpret_cast<INT_PTR>(open.hInstApp);
+    if (done && opened > 32) {
+        if (process) *process = std::move(started);
+        return std::nullopt;
+    }
+    // The shell's own code when it gave one, otherwise Windows' error.
+    const std::uint32_t error = opened > 0 && opened <= 32 ? ShellOpenError(opened)
+                                                           : LastErrorOr(static_cast<std::uint32_t>(E_FAIL));
+    return InstallProblem{InstallStep::StartProgram, kProgramPath, error};
+}
+
+namespace {
+
+struct ProcessWindows {
+    DWORD process = 0;
+    bool shown = false;
+};
+
+BOOL CALLBACK FindShownWindow(HWND window, LPARAM l) {
+    auto* windows = reinterpret_cast<ProcessWindows*>(l);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    windows->shown = process == windows->process && IsWindowVisible(window);
+    return windows->shown ? FALSE : TRUE;
+}
+
+}  // namespace
+
+void WaitForProductWindow(const win::ScopedHandle& process, std::uint32_t until) {
+    if (!process) return;
+    ProcessWindows windows{GetProcessId(process.get())};
+    while (static_cast<std::int32_t>(until - GetTickCount()) > 0) {
+        EnumWindows(FindShownWindow, reinterpret_cast<LPARAM>(&windows));
+        if (windows.shown) return;
+        if (WaitForSingleObject(process.get(), 10) != WAIT_TIMEOUT) return;
+    }
 }
 
 bool InstallationFailed(const std::vector<InstallProblem>& problems) {

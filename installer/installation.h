@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "package/file_package.h"
+#include "win/owner.h"
 
 namespace pemrix::installer {
 
@@ -44,8 +45,15 @@ std::vector<InstallProblem> InstallProduct(FilePackage& package, std::span<const
 
 // Opens the installed program through the shell, with an empty working
 // directory: it starts in the current folder, the folder of the installer's
-// own program file. Gives the problem when it could not be opened.
-std::optional<InstallProblem> StartProduct();
+// own program file. Gives the problem when it could not be opened. The
+// started process goes to `process`, when given (empty when the shell
+// started none).
+std::optional<InstallProblem> StartProduct(win::ScopedHandle* process = nullptr);
+
+// Waits until the started product `process` shows a window, has ended, or
+// the tick count has reached `until`, whichever comes first. Processes no
+// message meanwhile.
+void WaitForProductWindow(const win::ScopedHandle& process, std::uint32_t until);
 
 // Whether `problems` mean that the product was not installed: the folder or
 // a file failed. Otherwise the files are in place and only the shortcut or

@@ -14,6 +14,7 @@
 #include "gui/window_loading.h"
 #include "gui/window_properties.h"
 #include "product/carried_package.h"
+#include "win/owner.h"
 
 namespace pemrix::installer {
 namespace {
@@ -34,16 +35,25 @@ const ControlTemplate kMainWindowControls[] = {
      .left_button_down = OnPictureBoxMouseDown},
 };
 
+constexpr std::uint32_t kWaitMs = 2000;
+
 // The problems that the installation has met so far. A close during the
 // wait tells them too: the user would otherwise never learn of them.
 std::vector<InstallProblem> g_problems;
+// The started product, and the tick count at which the wait after its start
+// ends.
+win::ScopedHandle g_product;
+std::uint32_t g_wait_end = 0;
 
 }  // namespace
 
 void EndInstaller() {
     if (g_problems.empty()) gui::EndProgram(0);
-    // The box comes to the front: the product, when it started, has just
-    // shown its own window.
+    // A product that is still starting would put its window over the box and
+    // take the keys meant for it: the box waits for the product's window, at
+    // most until the wait would have ended.
+    WaitForProductWindow(g_product, g_wait_end);
+    // The box comes to the front, over the product's window.
     gui::ShowMessageBox(MainWindow, ProblemReport(g_problems), "Pemrix", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
     gui::EndProgram(ExitCodeFor(g_problems));
 }
@@ -96,9 +106,10 @@ void OnInstallButtonClicked() {
 
     g_problems = InstallProduct(package, CarriedPackage());
     if (InstallationFailed(g_problems)) EndInstaller();
-    if (std::optional<InstallProblem> not_started = StartProduct()) g_problems.push_back(*not_started);
+    if (std::optional<InstallProblem> not_started = StartProduct(&g_product)) g_problems.push_back(*not_started);
 
-    gui::WaitProcessingMessages(2000);
+    g_wait_end = GetTickCount() + kWaitMs;
+    gui::WaitProcessingMessages(kWaitMs);
     EndInstaller();
 }
 

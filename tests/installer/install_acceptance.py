@@ -16,6 +16,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -42,6 +43,12 @@ SYSTEM_ERROR = {
 }
 
 IDOK = 1
+
+# The installer's wait after it has started the product, in seconds.
+WAIT = 2.0
+
+# The last line of a box whose file could not be replaced while Pemrix runs.
+CLOSE_PEMRIX = "\r\nIf Pemrix is running, close it and start the installer again."
 
 
 class InstallSession(Session):
@@ -111,6 +118,50 @@ def unescape(text):
 def code_text(code):
     """An error code as the message box writes it: HRESULTs in hex."""
     return f"0x{code:08X}" if code > 0xFFFF else str(code)
+
+
+def boot_clock():
+    """Now, on the clock that Linux gives the start of a process in."""
+    return time.clock_gettime(time.CLOCK_BOOTTIME)
+
+
+def started_at(pid):
+    """When the Linux process `pid` was created, on boot_clock()."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rpartition(")")[2].split()
+    return int(fields[19]) / os.sysconf("SC_CLK_TCK")
+
+
+class Watch:
+    """window_probe watch, running beside the installer from before the
+    click: when (boot_clock()) it saw each event of the installer's windows,
+    'ready', 'box' and 'hidden' (the program began to end)."""
+
+    def __init__(self, session, seconds=120):
+        self.proc = subprocess.Popen([session.wine, session.args.probe, "watch", str(seconds * 1000)],
+                                     env=session.probe_env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                     text=True)
+        self.seen = {}
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.seen.setdefault(line.strip(), boot_clock())
+
+    def at(self, event, timeout):
+        """When `event` was seen; waits for it up to `timeout` seconds."""
+        wait_until(f"window_probe watch to see {event!r} (seen: {sorted(self.seen)})", lambda: self.seen.get(event),
+                   timeout=timeout, interval=0.02)
+        return self.seen[event]
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait()
 
 
 def wine_prefix_of(pid):
@@ -206,14 +257,28 @@ def install_once(args, session, main):
     return ended
 
 
-def start_installing(session):
-    """Clicks the install button once the windows are up and waits until the
-    product has started, that is until the installer is in its wait; gives
-    MainWindow's rectangle."""
+def start_installing(session, watch):
+    """Clicks the install button once the windows are up and `watch` sees
+    them, and waits until the product has started, that is until the
+    installer is in its wait or about to enter it; gives MainWindow's
+    rectangle and when (boot_clock()) the product's process was created.
+    The wait begins after that: an end that comes from the wait's own end
+    begins WAIT seconds after it or later."""
     main = session.started()["main"]
+    watch.at("ready", 30)
     session.click_install(main)
-    wait_until("the product to start", lambda: product_processes(session.args), timeout=60, interval=0.1)
-    return main
+    products = wait_until("the product to start", lambda: product_processes(session.args), timeout=60, interval=0.05)
+    return main, started_at(products[0])
+
+
+def click_close(main):
+    """A click on the strip's close button; gives a time (boot_clock()) that
+    it was not made before."""
+    x, y, w, h = CLOSE_BUTTON
+    xdotool("mousemove", main[0] + x + w // 2, main[1] + y + h // 2)
+    before = boot_clock()
+    xdotool("click", 1)
+    return before
 
 
 # ------------------------------------------------------------------ checks
@@ -256,18 +321,64 @@ def check_reinstall(args):
 
 
 
+def shortcut_problem(session, box_text, case):
+    """The Windows error code of the shortcut problem that the box reads,
+    after checking the box's text around it."""
+    status, desktop = session.probe("desktop")
+    check(status == 0, "the probe could not tell the desktop folder")
+    shortcut = desktop.strip().rstrip("\\") + "\\Pemrix.lnk"
+    problem = PARTLY_INSTALLED + f"The desktop shortcut {shortcut} could not be made: "
+    coded = re.fullmatch(re.escape(problem) + r".*\(error (0x[0-9A-F]{8}|[0-9]+)\)", box_text, re.S)
+    check(coded, f"{case}: the box reads {box_text!r}, expected {problem!r}, a reason and its code")
+    code = int(coded.group(1), 0)
+    check(code != 0, f"{case}: the box gives the error code 0")
+    want = problem + session.reason(code)
+    check(box_text == want, f"{case}: the box reads {box_text!r}, expected {want!r}")
+    return code
+
+
 def check_close_during_wait(args):
-    end_products(args)
-    with InstallSession(args, "close-during-wait") as s:
-        main = start_installing(s)
-        x, y, w, h = CLOSE_BUTTON
-        xdotool("mousemove", main[0] + x + w // 2, main[1] + y + h // 2)
-        xdotool("click", 1)
-        code = s.exit_code(20)
-        check(code == 0, f"exit code {code}, expected 0")
-        check_installed_tree(args, s.d_dir)
-        check(len(product_processes(args)) == 1, "the started product did not stay")
+    """The strip's close button during the wait ends the installer there,
+    before the wait would have: at once with 0 when nothing failed; with the
+    message box at once, then 2, when the shortcut could not be made. Either
+    end is seen to begin less than WAIT seconds after the product's process
+    was created; one that came from the wait's own end would begin later."""
+    cases = [
+        # name, what stands where the desktop should be (made by), exit code
+        ("close-during-wait", None, None, 0),
+        ("close-during-wait-desktop-refused", "desktop-file", refusing_file, 2),
+    ]
+    for name, desktop, make, expected_code in cases:
         end_products(args)
+        env = {"PEMRIX_DESKTOP": os.path.join(args.work, name, "run", desktop)} if desktop else {}
+        with InstallSession(args, name, extra_env=env, before_start=make) as s, Watch(s) as watch:
+            main, created = start_installing(s, watch)
+            check("hidden" not in watch.seen and s.proc.poll() is None,
+                  f"{name}: the installer ended before the close button was clicked")
+            clicked = click_close(main)
+            if expected_code == 0:
+                ended = watch.at("hidden", 20)
+                print(f"{name}: the click came {clicked - created:.2f} s after the product started; "
+                      f"the installer began to end {ended - created:.2f} s after it")
+                check(ended - created < WAIT,
+                      f"{name}: the installer began to end {ended - created:.2f} s after the product started, "
+                      f"not before its {WAIT:.0f} s wait would have ended: the click did not end it")
+                code = s.exit_code(20)
+                check(code == 0, f"{name}: exit code {code}, expected 0")
+            else:
+                boxed = watch.at("box", 20)
+                print(f"{name}: the click came {clicked - created:.2f} s after the product started; "
+                      f"the box came {boxed - clicked:.2f} s after the click")
+                check(boxed - created < WAIT,
+                      f"{name}: the box came {boxed - created:.2f} s after the product started, not before its "
+                      f"{WAIT:.0f} s wait would have ended: the click did not bring it")
+                box = wait_for_box(s)
+                shortcut_problem(s, box["text"], name)
+                check_error_box(s, main, box)
+                dismiss_box(s, expected_code)
+            check_installed_tree(args, s.d_dir)
+            check(len(product_processes(args)) == 1, f"{name}: the started product did not stay")
+            end_products(args)
 
 
 def installer_processes(session):
@@ -331,16 +442,33 @@ def check_close_during_parse(args):
 
 
 def check_second_click(args):
+    """Clicks on the disabled install button during the wait: they reach the
+    button while the installer runs and change nothing."""
     end_products(args)
-    with InstallSession(args, "second-click") as s:
-        start_installing(s)
+    with InstallSession(args, "second-click") as s, Watch(s) as watch:
+        main, created = start_installing(s, watch)
+        centre = (main[0] + BUTTON[0] + BUTTON[2] // 2, main[1] + BUTTON[1] + BUTTON[3] // 2)
         for _ in range(3):
             xdotool("click", 1)
-            time.sleep(0.2)
+            time.sleep(0.1)
+        # After the last click, the installer still shows its button under
+        # the pointer, in front of the product's window: the clicks went to
+        # it while it ran.
+        status, under = s.probe("at", *map(str, centre))
+        check(status == 0 and under.strip() == "button",
+              f"after the clicks, the point {centre} shows {under.strip()!r}, not the install button")
+        check(s.proc.poll() is None, "the installer ended during the clicks")
+        wait_button_shows(s, "DisabledPicture", main)
+        ended = watch.at("hidden", 30)
+        print(f"the installer began to end {ended - created:.2f} s after the product started")
+        check(ended - created >= WAIT, f"the installer began to end {ended - created:.2f} s after the product "
+                                       f"started: the clicks cut its {WAIT:.0f} s wait short")
         code = s.exit_code(30)
         check(code == 0, f"exit code {code}, expected 0")
         products = product_processes(args)
         check(len(products) == 1, f"{len(products)} copies of the product run: a second installation started")
+        check_installed_tree(args, s.d_dir)
+        check_shortcut(s.desktop)
         end_products(args)
 
 
@@ -562,16 +690,7 @@ def check_desktop_refused(args):
             s.click_install(main)
             box = wait_for_box(s)
             wait_until("the product to start", lambda: product_processes(args), timeout=30, interval=0.1)
-            status, desktop = s.probe("desktop")
-            check(status == 0, "the probe could not tell the desktop folder")
-            shortcut = desktop.strip().rstrip("\\") + "\\Pemrix.lnk"
-            problem = PARTLY_INSTALLED + f"The desktop shortcut {shortcut} could not be made: "
-            coded = re.fullmatch(re.escape(problem) + r".*\(error (0x[0-9A-F]{8}|[0-9]+)\)", box["text"], re.S)
-            check(coded, f"{case}: the box reads {box['text']!r}, expected {problem!r}, a reason and its code")
-            code = int(coded.group(1), 0)
-            check(code != 0, f"{case}: the box gives the error code 0")
-            want = problem + s.reason(code)
-            check(box["text"] == want, f"{case}: the box reads {box['text']!r}, expected {want!r}")
+            code = shortcut_problem(s, box["text"], case)
             check_error_box(s, main, box)
             # The product's window came up during the wait; the box comes
             # after it, in front.
@@ -584,6 +703,72 @@ def check_desktop_refused(args):
             codes[case] = code
     check(len(set(codes.values())) == len(codes), f"the same error for every refused shortcut: {codes}; "
                                                   "the system's own error was lost")
+
+
+def check_folder_is_a_file(args):
+    """A file named D:\\Pemrix: the folder could not be made, and the box
+    says that a file holds its name."""
+    content = b"a file where the folder should be\n"
+
+    def plant(run):
+        plant_shortcut(run)
+        os.makedirs(os.path.join(run, "d"), exist_ok=True)
+        with open(os.path.join(run, "d", "Pemrix"), "wb") as f:
+            f.write(content)
+
+    end_products(args)
+    with InstallSession(args, "folder-is-a-file", before_start=plant) as s:
+        main = s.started()["main"]
+        s.click_install(main)
+        box = wait_for_box(s)
+        want = NOT_INSTALLED + "The folder D:\\Pemrix could not be made: " + s.reason(80)  # ERROR_FILE_EXISTS
+        check(box["text"] == want, f"the box reads {box['text']!r}, expected {want!r}")
+        check_error_box(s, main, box)
+        dismiss_box(s, 1)
+        with open(os.path.join(s.d_dir, "Pemrix"), "rb") as f:
+            kept = f.read()
+        check(kept == content, f"the file D:\\Pemrix was changed: {kept[:40]!r}")
+        check(os.listdir(s.d_dir) == ["Pemrix"], f"the folder behind D: holds {os.listdir(s.d_dir)}")
+        check(not product_processes(args), "the product started")
+        check_desktop_kept(s.desktop)
+
+
+# What Windows (and Wine) say when a running program's file is replaced:
+# access denied, a sharing violation, a lock violation.
+HELD_FILE_ERRORS = (5, 32, 33)
+
+
+def check_reinstall_while_running(args):
+    """A second installation while the product of the first still runs: the
+    files it holds cannot be replaced, and the box asks to close Pemrix."""
+    end_products(args)
+    with InstallSession(args, "reinstall-while-running") as s:
+        install_once(args, s, s.started()["main"])
+    running = product_processes(args)
+    check(len(running) == 1, f"{len(running)} copies of the product run after the first installation")
+    with InstallSession(args, "reinstall-while-running", fresh=False) as again:
+        main = again.started()["main"]
+        again.click_install(main)
+        box = wait_for_box(again)
+        named = re.fullmatch(re.escape(NOT_INSTALLED + "The file D:\\Pemrix\\") + r"(.+?) could not be written: "
+                             r".*\(error ([0-9]+)\)" + re.escape(CLOSE_PEMRIX), box["text"], re.S)
+        check(named, f"the box reads {box['text']!r}, expected a file that could not be written and the request "
+                     "to close Pemrix")
+        failed, code = named.group(1), int(named.group(2))
+        check(code in HELD_FILE_ERRORS, f"the box gives error {code} for {failed}, not one of a file in use "
+                                        f"{HELD_FILE_ERRORS}")
+        want = (NOT_INSTALLED + f"The file D:\\Pemrix\\{failed} could not be written: " + again.reason(code)
+                + CLOSE_PEMRIX)
+        check(box["text"] == want, f"the box reads {box['text']!r}, expected {want!r}")
+        check(failed.endswith(".dll") or failed.endswith(".exe"),
+              f"the box names {failed}, which the running product does not hold")
+        print(f"while Pemrix runs, {failed} could not be replaced: error {code}")
+        check_error_box(again, main, box)
+        dismiss_box(again, 1)
+        # Each file is whole: the old installation's, which is the same.
+        check_installed_tree(args, again.d_dir)
+        check(product_processes(args) == running, "the running product was stopped or another started")
+    end_products(args)
 
 
 # Libraries that are not among Windows' KnownDLLs and that the installer or
@@ -637,6 +822,8 @@ CHECKS = {
     "close-during-parse": check_close_during_parse,
     "close-during-wait": check_close_during_wait,
     "second-click": check_second_click,
+    "folder-is-a-file": check_folder_is_a_file,
+    "reinstall-while-running": check_reinstall_while_running,
     "planted-dlls": check_planted_dlls,
 }
 

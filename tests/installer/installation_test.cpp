@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "installer/installation.h"
@@ -198,6 +199,71 @@ TEST_F(Installation, AProgramThatIsNotThereIsNotStarted) {
     EXPECT_EQ(InstallStep::StartProgram, problem->step);
     EXPECT_EQ(kProgramPath, problem->path);
     EXPECT_EQ(static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND), problem->error);
+}
+
+// A program of the system folder, started with `arguments`; empty when it
+// could not be started.
+win::ScopedHandle StartSystemProgram(const std::string& name, const std::string& arguments) {
+    char folder[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return {};
+    std::string command = "\"" + std::string(folder) + "\\" + name + "\" " + arguments;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+        return {};
+    }
+    CloseHandle(started.hThread);
+    return win::ScopedHandle(started.hProcess);
+}
+
+BOOL CALLBACK CountShownWindows(HWND window, LPARAM l) {
+    auto* count = reinterpret_cast<std::pair<DWORD, int>*>(l);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == count->first && IsWindowVisible(window)) ++count->second;
+    return TRUE;
+}
+
+int ShownWindowsOf(const win::ScopedHandle& process) {
+    std::pair<DWORD, int> count{GetProcessId(process.get()), 0};
+    EnumWindows(CountShownWindows, reinterpret_cast<LPARAM>(&count));
+    return count.second;
+}
+
+// The box that tells a problem comes after the product's window, which
+// would otherwise come over it: the wait for that window ends when it is
+// shown, when the program ends without one, or at the time given.
+TEST(WaitForProductWindow, EndsWhenTheWindowIsShownTheProgramEndsOrTheTimeIsOver) {
+    {
+        SCOPED_TRACE("a program that shows a window");
+        win::ScopedHandle editor = StartSystemProgram("notepad.exe", "");
+        ASSERT_TRUE(editor) << GetLastError();
+        WaitForProductWindow(editor, GetTickCount() + 30000);
+        EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(editor.get(), 0)) << "it still runs";
+        EXPECT_GE(ShownWindowsOf(editor), 1);
+        TerminateProcess(editor.get(), 0);
+    }
+    {
+        SCOPED_TRACE("a program that ends without a window");
+        win::ScopedHandle quick = StartSystemProgram("cmd.exe", "/c exit 3");
+        ASSERT_TRUE(quick) << GetLastError();
+        const ULONGLONG before = GetTickCount64();
+        WaitForProductWindow(quick, GetTickCount() + 60000);
+        EXPECT_LT(GetTickCount64() - before, 30000u) << "the wait went on after the program ended";
+        EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(quick.get(), 0));
+    }
+    {
+        SCOPED_TRACE("the time is over");
+        win::ScopedHandle editor = StartSystemProgram("notepad.exe", "");
+        ASSERT_TRUE(editor) << GetLastError();
+        WaitForProductWindow(editor, GetTickCount() - 1);
+        EXPECT_EQ(0, ShownWindowsOf(editor)) << "the wait did not end at once";
+        TerminateProcess(editor.get(), 0);
+        WaitForSingleObject(editor.get(), 10000);
+    }
+    WaitForProductWindow(win::ScopedHandle(), GetTickCount() + 60000);  // no product: nothing to wait for
 }
 
 TEST(ProblemReport, SaysWhatWasInstalledAndEachProblemWithItsReason) {

@@ -22,6 +22,19 @@
 //                              or 0x hex), trailing blanks and line breaks
 //                              cut, escaped as the box's text
 //   window_probe desktop       the desktop folder, as programs are told it
+//   window_probe at X Y        what the installer shows at that point of the
+//                              screen, as a click there would find it:
+//                              "button" (the install button), "main",
+//                              "strip", "other" (another program's window)
+//                              or "none"
+//   window_probe watch MS      looks every 10 ms for up to MS milliseconds
+//                              and prints each event once, as it happens:
+//                              "ready" when both windows are shown, then
+//                              "box" when the installer's message box is up
+//                              and "hidden" when MainWindow or the strip is
+//                              no longer shown (the program is ending); it
+//                              ends there. Exit status 1 when the time ran
+//                              out first.
 //
 // Texts are printed as UTF-8.
 #include <windows.h>
@@ -206,6 +219,63 @@ int ReportReason(const char* code_text) {
     return 0;
 }
 
+bool Shown(HWND window) { return window && IsWindow(window) && IsWindowVisible(window); }
+
+int ReportAt(const Found& found, const char* x_text, const char* y_text) {
+    const POINT point = {std::atol(x_text), std::atol(y_text)};
+    // A disabled button is skipped by WindowFromPoint, but not by the
+    // search among the children of the window found there.
+    HWND top = WindowFromPoint(point);
+    top = top ? GetAncestor(top, GA_ROOT) : nullptr;
+    if (top && top == found.main) {
+        POINT inside = point;
+        ScreenToClient(top, &inside);
+        HWND child = ChildWindowFromPointEx(top, inside, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+        wchar_t name[64] = {};
+        if (child && child != top) GetClassNameW(child, name, 64);
+        std::printf("%s\n", std::wcscmp(name, L"PemrixImageButton") == 0 ? "button" : "main");
+        return 0;
+    }
+    std::printf("%s\n", Role(top, found));
+    return 0;
+}
+
+int Watch(const char* milliseconds_text) {
+    const ULONGLONG end = GetTickCount64() + std::strtoul(milliseconds_text, nullptr, 10);
+    bool ready = false;
+    bool box = false;
+    Found found;
+    while (GetTickCount64() < end) {
+        if (!ready) {
+            found = Found{};
+            EnumWindows(Collect, reinterpret_cast<LPARAM>(&found));
+            ready = Shown(found.main) && Shown(found.strip);
+            if (ready) {
+                std::printf("ready\n");
+                std::fflush(stdout);
+            }
+        } else {
+            if (!box) {
+                Boxes boxes;
+                GetWindowThreadProcessId(found.main, &boxes.process);
+                if (boxes.process) EnumWindows(CollectBoxes, reinterpret_cast<LPARAM>(&boxes));
+                for (HWND window : boxes.windows) box = box || IsWindowVisible(window);
+                if (box) {
+                    std::printf("box\n");
+                    std::fflush(stdout);
+                }
+            }
+            if (!Shown(found.main) || !Shown(found.strip)) {
+                std::printf("hidden\n");
+                std::fflush(stdout);
+                return 0;
+            }
+        }
+        Sleep(10);
+    }
+    return 1;
+}
+
 int ReportDesktop() {
     wchar_t path[MAX_PATH] = {};
     if (!SHGetSpecialFolderPathW(nullptr, path, CSIDL_DESKTOPDIRECTORY, FALSE)) return 1;
@@ -218,6 +288,7 @@ int ReportDesktop() {
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "reason") == 0) return ReportReason(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], "desktop") == 0) return ReportDesktop();
+    if (argc >= 3 && std::strcmp(argv[1], "watch") == 0) return Watch(argv[2]);
     Found found;
     EnumWindows(Collect, reinterpret_cast<LPARAM>(&found));
     if (argc >= 2 && std::strcmp(argv[1], "list") == 0) {
@@ -235,11 +306,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc >= 2 && std::strcmp(argv[1], "box") == 0) return ReportBox(found);
+    if (argc >= 4 && std::strcmp(argv[1], "at") == 0) return ReportAt(found, argv[2], argv[3]);
     if (argc >= 3 && std::strcmp(argv[1], "close") == 0) {
         HWND target = std::strcmp(argv[2], "strip") == 0 ? found.strip : found.main;
         if (!target) return 1;
         return PostMessageW(target, WM_CLOSE, 0, 0) ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: window_probe list | box | close main|strip | reason CODE | desktop\n");
+    std::fprintf(stderr, "usage: window_probe list | box | close main|strip | at X Y | watch MS | reason CODE | desktop\n");
     return 2;
 }
