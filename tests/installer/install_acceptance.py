@@ -3,8 +3,12 @@
 PemrixSetup.exe (win64 build) under wine64 in Xvfb, then the folder behind
 drive D:, the desktop shortcut (read back with lnkinfo) and the started
 product, all checked from Linux. Where the installation fails (no drive D:,
-a full drive D:, a desktop that takes no shortcut), the message box that
-the installer shows is read with window_probe and answered with Return.
+a full drive D:, a desktop that takes no shortcut, a file named D:\\Pemrix,
+a reinstall while the product runs), the message box that the installer
+shows is read with window_probe and answered with Return. A click that must
+land at a given moment (during the parse, during the wait) is shown to have
+landed there: the installer still ran after it, and the result is one that
+the click alone brings about.
 
     install_acceptance.py --setup EXE --probe EXE --prefix DIR --wine-run PATH
                           --resources DIR --work DIR --listing FILE --marker-dll DLL CHECK
@@ -356,22 +360,18 @@ def check_close_during_wait(args):
             check("hidden" not in watch.seen and s.proc.poll() is None,
                   f"{name}: the installer ended before the close button was clicked")
             clicked = click_close(main)
+            # What the click brings about: the end, or the box before it.
+            event, what = ("hidden", "the installer began to end") if expected_code == 0 else ("box", "the box came")
+            seen = watch.at(event, 20)
+            print(f"{name}: the click came {clicked - created:.2f} s after the product started; "
+                  f"{what} {seen - clicked:.2f} s after the click")
+            check(seen - created < WAIT,
+                  f"{name}: {what} {seen - created:.2f} s after the product started, not before its "
+                  f"{WAIT:.0f} s wait would have ended: the click did not bring it about")
             if expected_code == 0:
-                ended = watch.at("hidden", 20)
-                print(f"{name}: the click came {clicked - created:.2f} s after the product started; "
-                      f"the installer began to end {ended - created:.2f} s after it")
-                check(ended - created < WAIT,
-                      f"{name}: the installer began to end {ended - created:.2f} s after the product started, "
-                      f"not before its {WAIT:.0f} s wait would have ended: the click did not end it")
                 code = s.exit_code(20)
                 check(code == 0, f"{name}: exit code {code}, expected 0")
             else:
-                boxed = watch.at("box", 20)
-                print(f"{name}: the click came {clicked - created:.2f} s after the product started; "
-                      f"the box came {boxed - clicked:.2f} s after the click")
-                check(boxed - created < WAIT,
-                      f"{name}: the box came {boxed - created:.2f} s after the product started, not before its "
-                      f"{WAIT:.0f} s wait would have ended: the click did not bring it")
                 box = wait_for_box(s)
                 shortcut_problem(s, box["text"], name)
                 check_error_box(s, main, box)
