@@ -452,12 +452,14 @@ def check_second_click(args):
             xdotool("click", 1)
             time.sleep(0.1)
         # After the last click, the installer still shows its button under
-        # the pointer, in front of the product's window: the clicks went to
+        # the pointer, in front of the product's window, and has not begun
+        # to end (its windows stay shown while it ends): the clicks went to
         # it while it ran.
         status, under = s.probe("at", *map(str, centre))
         check(status == 0 and under.strip() == "button",
               f"after the clicks, the point {centre} shows {under.strip()!r}, not the install button")
-        check(s.proc.poll() is None, "the installer ended during the clicks")
+        check(s.proc.poll() is None and "hidden" not in watch.seen,
+              "the installer began to end before the clicks were over: they came too late to show anything")
         wait_button_shows(s, "DisabledPicture", main)
         ended = watch.at("hidden", 30)
         print(f"the installer began to end {ended - created:.2f} s after the product started")
