@@ -14,11 +14,10 @@ namespace pemrix::installer {
 
 namespace {
 
-// Windows' error code for what the shell's open gives when it fails (32 or
-// less). Its codes below 12 are Windows' own.
+// Windows' error code for what the shell's open gives when it fails (1 to
+// 32). Its codes below 12 are Windows' own.
 std::uint32_t ShellOpenError(INT_PTR result) {
     switch (result) {
-        case 0: return ERROR_NOT_ENOUGH_MEMORY;
         case SE_ERR_SHARE: return ERROR_SHARING_VIOLATION;
         case SE_ERR_ASSOCINCOMPLETE:
         case SE_ERR_NOASSOC: return ERROR_NO_ASSOCIATION;
@@ -37,8 +36,9 @@ std::uint32_t LastErrorOr(std::uint32_t fallback) {
     return error != ERROR_SUCCESS ? error : fallback;
 }
 
-// Whether a file that was there could not be replaced because another
-// program holds it: a running Pemrix holds its program and libraries.
+// Whether a file that was there could not be replaced for a reason that a
+// program holding it gives (access denied, a sharing or lock violation), as
+// a running Pemrix holds its program and libraries.
 bool HeldByAnotherProgram(const InstallProblem& problem) {
     if (problem.step != InstallStep::ExtractAll || !problem.file_was_there) return false;
     return problem.error == ERROR_ACCESS_DENIED || problem.error == ERROR_SHARING_VIOLATION ||

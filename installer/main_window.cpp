@@ -48,6 +48,11 @@ std::uint32_t g_wait_end = 0;
 }  // namespace
 
 void EndInstaller() {
+    // A close click that was queued while the end waited for the product
+    // meets an end already under way.
+    static bool ending = false;
+    if (ending) return;
+    ending = true;
     if (g_problems.empty()) gui::EndProgram(0);
     // A product that is still starting would put its window over the box and
     // take the keys meant for it: the box waits for the product's window, at
@@ -105,7 +110,7 @@ void OnInstallButtonClicked() {
     gui::MakeControlDisabled(MainWindow, "图形按钮1", true);
 
     g_problems = InstallProduct(package, CarriedPackage());
-    if (InstallationFailed(g_problems)) EndInstaller();
+    if (InstallationFailed(g_problems)) return EndInstaller();
     if (std::optional<InstallProblem> not_started = StartProduct(&g_product)) g_problems.push_back(*not_started);
 
     g_wait_end = GetTickCount() + kWaitMs;

@@ -19,7 +19,8 @@ void OnInstallButtonClicked();
 
 // Ends the program: at once with 0 while the installation has met no
 // problem; otherwise once the message box that tells of them is dismissed,
-// with their exit code (1 or 2).
-[[noreturn]] void EndInstaller();
+// with their exit code (1 or 2). Returns only when an end is already under
+// way: called again from a handler that runs meanwhile, it does nothing.
+void EndInstaller();
 
 }  // namespace pemrix::installer

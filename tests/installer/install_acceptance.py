@@ -48,8 +48,14 @@ SYSTEM_ERROR = {
 
 IDOK = 1
 
-# The installer's wait after it has started the product, in seconds.
+# The installer's wait after it has started the product, in seconds. The
+# wait begins after the product's process is created; the installer's tick
+# count moves in steps of up to 16 ms, so its own end comes no sooner than
+# WAIT_ENDS_AFTER seconds after that. An end that a click brings about must
+# come well before that: within CLICK_ENDS_WITHIN seconds.
 WAIT = 2.0
+WAIT_ENDS_AFTER = WAIT - 0.1
+CLICK_ENDS_WITHIN = WAIT - 0.5
 
 # The last line of a box whose file could not be replaced while Pemrix runs.
 CLOSE_PEMRIX = "\r\nIf Pemrix is running, close it and start the installer again."
@@ -345,8 +351,9 @@ def check_close_during_wait(args):
     """The strip's close button during the wait ends the installer there,
     before the wait would have: at once with 0 when nothing failed; with the
     message box at once, then 2, when the shortcut could not be made. Either
-    end is seen to begin less than WAIT seconds after the product's process
-    was created; one that came from the wait's own end would begin later."""
+    is seen less than CLICK_ENDS_WITHIN seconds after the product's process
+    was created; what came from the wait's own end would come after
+    WAIT_ENDS_AFTER."""
     cases = [
         # name, what stands where the desktop should be (made by), exit code
         ("close-during-wait", None, None, 0),
@@ -365,8 +372,8 @@ def check_close_during_wait(args):
             seen = watch.at(event, 20)
             print(f"{name}: the click came {clicked - created:.2f} s after the product started; "
                   f"{what} {seen - clicked:.2f} s after the click")
-            check(seen - created < WAIT,
-                  f"{name}: {what} {seen - created:.2f} s after the product started, not before its "
+            check(seen - created < CLICK_ENDS_WITHIN,
+                  f"{name}: {what} {seen - created:.2f} s after the product started, not well before its "
                   f"{WAIT:.0f} s wait would have ended: the click did not bring it about")
             if expected_code == 0:
                 code = s.exit_code(20)
@@ -451,20 +458,23 @@ def check_second_click(args):
         for _ in range(3):
             xdotool("click", 1)
             time.sleep(0.1)
-        # After the last click, the installer still shows its button under
-        # the pointer, in front of the product's window, and has not begun
-        # to end (its windows stay shown while it ends): the clicks went to
-        # it while it ran.
+        clicked = boot_clock()
+        # After the clicks the installer's button is under the pointer, in
+        # front of the product's window (its windows stay shown while it
+        # ends, so this alone does not show that it still ran).
         status, under = s.probe("at", *map(str, centre))
         check(status == 0 and under.strip() == "button",
               f"after the clicks, the point {centre} shows {under.strip()!r}, not the install button")
-        check(s.proc.poll() is None and "hidden" not in watch.seen,
-              "the installer began to end before the clicks were over: they came too late to show anything")
         wait_button_shows(s, "DisabledPicture", main)
         ended = watch.at("hidden", 30)
-        print(f"the installer began to end {ended - created:.2f} s after the product started")
-        check(ended - created >= WAIT, f"the installer began to end {ended - created:.2f} s after the product "
-                                       f"started: the clicks cut its {WAIT:.0f} s wait short")
+        print(f"the clicks were over {clicked - created:.2f} s after the product started; "
+              f"the installer began to end {ended - created:.2f} s after it")
+        # The watch sees the end within some 10 ms.
+        check(ended - clicked > 0.05, f"the installer began to end {ended - clicked:.2f} s after the clicks were "
+                                      "over: they did not all come while it ran")
+        check(ended - created >= WAIT_ENDS_AFTER,
+              f"the installer began to end {ended - created:.2f} s after the product started: the clicks cut its "
+              f"{WAIT:.0f} s wait short")
         code = s.exit_code(30)
         check(code == 0, f"exit code {code}, expected 0")
         products = product_processes(args)

@@ -193,21 +193,44 @@ TEST_F(Installation, APackageThatHoldsNothingIsReported) {
         << report;
 }
 
-TEST_F(Installation, AProgramThatIsNotThereIsNotStarted) {
-    const std::optional<InstallProblem> problem = StartProduct();
-    ASSERT_TRUE(problem.has_value());
-    EXPECT_EQ(InstallStep::StartProgram, problem->step);
-    EXPECT_EQ(kProgramPath, problem->path);
-    EXPECT_EQ(static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND), problem->error);
+std::string SystemFolder() {
+    char folder[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::string(folder, length) : std::string();
+}
+
+// The started program's process is handed over, so that the message box
+// can wait for its window; a program that is not there gives the problem
+// and no process.
+TEST_F(Installation, StartsTheProgramAndHandsOverItsProcess) {
+    {
+        SCOPED_TRACE("no program");
+        win::ScopedHandle process;
+        const std::optional<InstallProblem> problem = StartProduct(&process);
+        EXPECT_FALSE(process) << "no process to hand over";
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_EQ(InstallStep::StartProgram, problem->step);
+        EXPECT_EQ(kProgramPath, problem->path);
+        EXPECT_EQ(static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND), problem->error);
+    }
+    {
+        SCOPED_TRACE("a program that ends by itself");
+        ASSERT_TRUE(shell::EnsureFolderExists("D:\\Pemrix"));
+        ASSERT_TRUE(CopyFileA((SystemFolder() + "\\hostname.exe").c_str(), kProgramPath, FALSE)) << GetLastError();
+        win::ScopedHandle process;
+        const std::optional<InstallProblem> problem = StartProduct(&process);
+        EXPECT_FALSE(problem.has_value()) << "error " << (problem ? problem->error : 0);
+        ASSERT_TRUE(process);
+        EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(process.get(), 30000)) << "it ended";
+    }
 }
 
 // A program of the system folder, started with `arguments`; empty when it
 // could not be started.
 win::ScopedHandle StartSystemProgram(const std::string& name, const std::string& arguments) {
-    char folder[MAX_PATH] = {};
-    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return {};
-    std::string command = "\"" + std::string(folder) + "\\" + name + "\" " + arguments;
+    const std::string folder = SystemFolder();
+    if (folder.empty()) return {};
+    std::string command = "\"" + folder + "\\" + name + "\" " + arguments;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
@@ -240,7 +263,9 @@ TEST(WaitForProductWindow, EndsWhenTheWindowIsShownTheProgramEndsOrTheTimeIsOver
         SCOPED_TRACE("a program that shows a window");
         win::ScopedHandle editor = StartSystemProgram("notepad.exe", "");
         ASSERT_TRUE(editor) << GetLastError();
-        WaitForProductWindow(editor, GetTickCount() + 30000);
+        const ULONGLONG before = GetTickCount64();
+        WaitForProductWindow(editor, GetTickCount() + 60000);
+        EXPECT_LT(GetTickCount64() - before, 30000u) << "the wait went on after the window was shown";
         EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(editor.get(), 0)) << "it still runs";
         EXPECT_GE(ShownWindowsOf(editor), 1);
         TerminateProcess(editor.get(), 0);

@@ -22,11 +22,10 @@
 //                              or 0x hex), trailing blanks and line breaks
 //                              cut, escaped as the box's text
 //   window_probe desktop       the desktop folder, as programs are told it
-//   window_probe at X Y        what the installer shows at that point of the
-//                              screen, as a click there would find it:
-//                              "button" (the install button), "main",
-//                              "strip", "other" (another program's window)
-//                              or "none"
+//   window_probe at X Y        what is in front at that point of the screen:
+//                              "button" (the install button, enabled or
+//                              not), "main", "strip", "other" (another
+//                              program's window) or "none"
 //   window_probe watch MS      looks every 10 ms for up to MS milliseconds
 //                              and prints each event once, as it happens:
 //                              "ready" when both windows are shown, then

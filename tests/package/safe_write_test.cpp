@@ -298,7 +298,9 @@ TEST_F(SafeWrite, AFileIsReplacedWhereverItCanBeWrittenNew) {
         const std::string path = folder + "\\" + (row.name.empty() ? std::string(name_length, 'n') : row.name);
         ASSERT_EQ(row.length, path.size());
         SCOPED_TRACE(std::to_string(row.length) + " characters, a name of " + std::to_string(name_length));
-        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << GetLastError();
+        // Windows' ANSI functions make no folder of 248 characters or more.
+        const std::wstring verbatim_folder = L"\\\\?\\" + std::wstring(folder.begin(), folder.end());
+        ASSERT_TRUE(CreateDirectoryW(verbatim_folder.c_str(), nullptr)) << GetLastError();
         const bool made = win::WriteWholeFile(path, Data("first"));
         const DWORD made_error = GetLastError();
         if (row.length < MAX_PATH) {
