@@ -273,7 +273,7 @@ def start_installing(session, watch):
     installer is in its wait or about to enter it; gives MainWindow's
     rectangle and when (boot_clock()) the product's process was created.
     The wait begins after that: an end that comes from the wait's own end
-    begins WAIT seconds after it or later."""
+    begins WAIT_ENDS_AFTER seconds after it or later."""
     main = session.started()["main"]
     watch.at("ready", 30)
     session.click_install(main)
@@ -281,11 +281,16 @@ def start_installing(session, watch):
     return main, started_at(products[0])
 
 
+def close_centre(main):
+    """The screen point at the middle of the strip's close button."""
+    x, y, w, h = CLOSE_BUTTON
+    return main[0] + x + w // 2, main[1] + y + h // 2
+
+
 def click_close(main):
     """A click on the strip's close button; gives a time (boot_clock()) that
     it was not made before."""
-    x, y, w, h = CLOSE_BUTTON
-    xdotool("mousemove", main[0] + x + w // 2, main[1] + y + h // 2)
+    xdotool("mousemove", *close_centre(main))
     before = boot_clock()
     xdotool("click", 1)
     return before
@@ -548,7 +553,7 @@ def check_error_box(session, main, box):
     check(box["enabled"] == {"main": False, "strip": False},
           f"while the box is up, enabled: {box['enabled']}; expected both windows disabled")
 
-    close = (main[0] + CLOSE_BUTTON[0] + CLOSE_BUTTON[2] // 2, main[1] + CLOSE_BUTTON[1] + CLOSE_BUTTON[3] // 2)
+    close = close_centre(main)
     # Centred on MainWindow, a box of a few lines stays below the strip.
     check(not covers(box["rect"], close), f"the box at {box['rect']} covers the strip's close button at {close}")
     shot = session.screenshot()

@@ -164,10 +164,16 @@ const char* Role(HWND window, const Found& found) {
     return window == nullptr ? "none" : window == found.main ? "main" : window == found.strip ? "strip" : "other";
 }
 
-int ReportBox(const Found& found) {
+// The message boxes of the process that owns `main`.
+Boxes BoxesOf(HWND main) {
     Boxes boxes;
-    if (found.main) GetWindowThreadProcessId(found.main, &boxes.process);
+    if (main) GetWindowThreadProcessId(main, &boxes.process);
     if (boxes.process) EnumWindows(CollectBoxes, reinterpret_cast<LPARAM>(&boxes));
+    return boxes;
+}
+
+int ReportBox(const Found& found) {
+    const Boxes boxes = BoxesOf(found.main);
     std::printf("box %d\n", static_cast<int>(boxes.windows.size()));
     if (!boxes.windows.empty()) {
         HWND box = boxes.windows.front();
@@ -255,10 +261,7 @@ int Watch(const char* milliseconds_text) {
             }
         } else {
             if (!box) {
-                Boxes boxes;
-                GetWindowThreadProcessId(found.main, &boxes.process);
-                if (boxes.process) EnumWindows(CollectBoxes, reinterpret_cast<LPARAM>(&boxes));
-                for (HWND window : boxes.windows) box = box || IsWindowVisible(window);
+                for (HWND window : BoxesOf(found.main).windows) box = box || IsWindowVisible(window);
                 if (box) {
                     std::printf("box\n");
                     std::fflush(stdout);
