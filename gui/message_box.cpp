@@ -22,7 +22,12 @@ int ShowMessageBox(const WindowTemplate& owner, const std::string& text, const s
 
     MSG quit{};
     const bool quit_waiting = PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
-    const int answer = MessageBoxA(owner_handle, text.c_str(), caption.c_str(), style);
+    int answer = MessageBoxA(owner_handle, text.c_str(), caption.c_str(), style);
+    // A box goes with its owner, unanswered: one whose owner went while it
+    // was up is shown again without one.
+    if (answer == 0 && owner_handle && !IsWindow(owner_handle)) {
+        answer = MessageBoxA(nullptr, text.c_str(), caption.c_str(), style);
+    }
     if (quit_waiting) PostQuitMessage(static_cast<int>(quit.wParam));
 
     for (HWND window : disabled) {

@@ -111,6 +111,18 @@ LRESULT HandleMessage(HWND handle, UINT message, WPARAM w, LPARAM l) {
             }
             break;
         }
+        case WM_CLOSE: {
+            if (!window) break;
+            // A disabled window takes no close request, as it takes no other
+            // input: while a message box is up its owner stays.
+            if (!IsWindowEnabled(handle)) return 0;
+            const CloseHandler asked = window->source->close_requested;
+            if (!asked || !EventsFlow()) break;
+            bool close = true;
+            Guarded([&] { close = asked(); });
+            if (!close) return 0;
+            break;
+        }
         case WM_KEYDOWN:
             if (window && w == VK_ESCAPE && window->source->escape_closes) {
                 SendMessageW(handle, WM_CLOSE, 0, 0);

@@ -15,6 +15,9 @@ using EventHandler = void (*)();
 // x and y in the control's client area (unsigned 16-bit parts of the
 // position), keys: 1 Ctrl, 2 Shift, 4 Alt, added together.
 using MouseDownHandler = void (*)(std::int32_t x, std::int32_t y, std::int32_t keys);
+// Asked on the system's close request (WM_CLOSE: Alt+F4, the taskbar): the
+// window closes when it gives true, as it does without a handler.
+using CloseHandler = bool (*)();
 
 // A system colour in place of an RGB value: kSystemColour | COLOR_xxx.
 constexpr COLORREF kSystemColour = 0x80000000;
@@ -66,6 +69,7 @@ struct WindowTemplate {
     EventHandler created = nullptr;
     EventHandler position_changed = nullptr;
     EventHandler size_changed = nullptr;
+    CloseHandler close_requested = nullptr;
 };
 
 // Whether a press on a control of this kind may drag a DragAnywhere window.

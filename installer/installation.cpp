@@ -3,10 +3,13 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "shell/desktop_shortcut.h"
 #include "shell/shell_paths.h"
+#include "win/ansi_text.h"
 #include "win/error_text.h"
 #include "win/file_system.h"
 
@@ -55,12 +58,28 @@ bool IsFolder(const char* path) {
     return false;
 }
 
+// The first folder of `path` below the install folder whose name a file
+// holds, where a file of the package was to go: no file can be written
+// below it.
+std::optional<std::string> FolderHeldByFile(const std::string& path) {
+    const std::string below = std::string(kInstallFolder) + "\\";
+    if (path.compare(0, below.size(), below) != 0) return std::nullopt;
+    for (std::int32_t from = static_cast<std::int32_t>(below.size()) + 1;;) {
+        const std::int32_t at = win::FindText(path, "\\", from);
+        if (at < 0) return std::nullopt;
+        const std::string level = path.substr(0, static_cast<std::size_t>(at - 1));
+        if (win::FileExists(level)) return level;
+        from = at + 1;
+    }
+}
+
 std::string ProblemLine(const InstallProblem& problem) {
     const std::string reason = win::ErrorText(problem.error);
     switch (problem.step) {
         case InstallStep::EnsureFolderExists: return "The folder " + problem.path + " could not be made: " + reason;
         case InstallStep::ExtractAll: return "The file " + problem.path + " could not be written: " + reason;
         case InstallStep::CreateShortcut:
+            if (problem.path.empty()) return "The desktop folder could not be found, so no shortcut was made: " + reason;
             return "The desktop shortcut " + problem.path + " could not be made: " + reason;
         case InstallStep::StartProgram: return problem.path + " could not be started: " + reason;
         case InstallStep::LoadFromBytes: break;
@@ -96,13 +115,15 @@ std::vector<InstallProblem> InstallProduct(FilePackage& package, std::span<const
     if (!extracted) {
         // Without a file that failed, the package itself held nothing to
         // extract: the program's own data is damaged.
-        if (failure.index > 0) {
+        if (failure.index == 0) {
+            problems.push_back({InstallStep::LoadFromBytes, "", ERROR_INVALID_DATA});
+        } else if (std::optional<std::string> folder = FolderHeldByFile(failure.path)) {
+            problems.push_back({InstallStep::EnsureFolderExists, *folder, ERROR_FILE_EXISTS});
+        } else {
             // A failed write leaves no new file behind: a file there now was
             // there before.
             problems.push_back({InstallStep::ExtractAll, failure.path, failure.error,
                                 win::FileExists(failure.path)});
-        } else {
-            problems.push_back({InstallStep::LoadFromBytes, "", ERROR_INVALID_DATA});
         }
         return problems;
     }
@@ -139,27 +160,36 @@ std::optional<InstallProblem> StartProduct(win::ScopedHandle* process) {
 
 namespace {
 
-struct ProcessWindows {
-    DWORD process = 0;
-    bool shown = false;
-};
-
-BOOL CALLBACK FindShownWindow(HWND window, LPARAM l) {
-    auto* windows = reinterpret_cast<ProcessWindows*>(l);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    windows->shown = process == windows->process && IsWindowVisible(window);
-    return windows->shown ? FALSE : TRUE;
+// The window in the foreground when it is a shown window of `process` and
+// its thread has made it active and given the keyboard focus, the last
+// step of the activation.
+HWND ActiveInFront(DWORD process) {
+    HWND front = GetForegroundWindow();
+    DWORD owner = 0;
+    const DWORD thread = front ? GetWindowThreadProcessId(front, &owner) : 0;
+    if (!front || owner != process || !IsWindowVisible(front)) return nullptr;
+    GUITHREADINFO state{};
+    state.cbSize = sizeof state;
+    if (!GetGUIThreadInfo(thread, &state) || state.hwndActive != front || !state.hwndFocus) return nullptr;
+    return front;
 }
 
 }  // namespace
 
 void WaitForProductWindow(const win::ScopedHandle& process, std::uint32_t until) {
     if (!process) return;
-    ProcessWindows windows{GetProcessId(process.get())};
-    while (static_cast<std::int32_t>(until - GetTickCount()) > 0) {
-        EnumWindows(FindShownWindow, reinterpret_cast<LPARAM>(&windows));
-        if (windows.shown) return;
+    const DWORD id = GetProcessId(process.get());
+    const auto left = [until] { return static_cast<std::int32_t>(until - GetTickCount()); };
+    // A window is shown before it is activated: the wait ends once the
+    // product's window is in front and active, and its thread has answered
+    // a message, which it takes once the activation is over.
+    while (left() > 0) {
+        if (HWND front = ActiveInFront(id)) {
+            DWORD_PTR answer = 0;
+            SendMessageTimeoutW(front, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, static_cast<UINT>(std::max(left(), 0)),
+                                &answer);
+            return;
+        }
         if (WaitForSingleObject(process.get(), 10) != WAIT_TIMEOUT) return;
     }
 }
@@ -191,7 +221,7 @@ std::string ProblemReport(const std::vector<InstallProblem>& problems) {
         report += "\r\n" + ProblemLine(problem);
         held = held || HeldByAnotherProgram(problem);
     }
-    if (held) report += "\r\nIf Pemrix is running, close it and start the installer again.";
+    if (held) report += "\r\nIf Pemrix or Pemrix Update is running, close it and start the installer again.";
     return report;
 }
 

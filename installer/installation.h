@@ -25,7 +25,9 @@ enum class InstallStep { LoadFromBytes, EnsureFolderExists, ExtractAll, CreateSh
 // A step that did not work: what it could not make and Windows' reason.
 struct InstallProblem {
     InstallStep step;
-    std::string path;         // the folder, the first file, the shortcut or the program
+    // The folder, the first file, the shortcut or the program; "" for the
+    // shortcut when the desktop folder could not be found.
+    std::string path;
     std::uint32_t error = 0;  // a Windows error code or an HRESULT
     // For a file: one of that name was there before, and stays as it was.
     bool file_was_there = false;
@@ -39,7 +41,9 @@ using InstallStepObserver = std::function<void(InstallStep finished)>;
 // writes the desktop shortcut to the product's program. When the folder
 // cannot be made (or its name is a file's) or a file cannot be written, it
 // stops there: no shortcut is written and one that was on the desktop stays
-// as it was. Gives the problems met, none when every step worked.
+// as it was. A file that holds the name of a folder below the install
+// folder, where files were to go, is told as that folder's problem. Gives
+// the problems met, none when every step worked.
 std::vector<InstallProblem> InstallProduct(FilePackage& package, std::span<const std::uint8_t> package_bytes,
                                            const InstallStepObserver& observer = {});
 
@@ -50,9 +54,11 @@ std::vector<InstallProblem> InstallProduct(FilePackage& package, std::span<const
 // started none).
 std::optional<InstallProblem> StartProduct(win::ScopedHandle* process = nullptr);
 
-// Waits until the started product `process` shows a window, has ended, or
-// the tick count has reached `until`, whichever comes first. Processes no
-// message meanwhile.
+// Waits until a window of the started product `process` is shown, in the
+// foreground and active with the keyboard focus, and the product has then
+// answered a message; or until it has ended, or until the tick count has
+// reached `until`, whichever comes first. Processes no posted message
+// meanwhile.
 void WaitForProductWindow(const win::ScopedHandle& process, std::uint32_t until);
 
 // Whether `problems` mean that the product was not installed: the folder or
@@ -67,7 +73,8 @@ int ExitCodeFor(const std::vector<InstallProblem>& problems);
 // What the user is told of `problems` (ANSI code page): whether Pemrix was
 // installed, then one line for each problem with what could not be made and
 // Windows' reason in its own words. A file that was there and is held by
-// another program adds a last line: a running Pemrix holds its files.
+// another program adds a last line: a running Pemrix or Pemrix Update holds
+// its files.
 std::string ProblemReport(const std::vector<InstallProblem>& problems);
 
 }  // namespace pemrix::installer

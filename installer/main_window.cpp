@@ -44,6 +44,8 @@ std::vector<InstallProblem> g_problems;
 // ends.
 win::ScopedHandle g_product;
 std::uint32_t g_wait_end = 0;
+// From the click on the install button to the end.
+bool g_installing = false;
 
 }  // namespace
 
@@ -55,8 +57,8 @@ void EndInstaller() {
     ending = true;
     if (g_problems.empty()) gui::EndProgram(0);
     // A product that is still starting would put its window over the box and
-    // take the keys meant for it: the box waits for the product's window, at
-    // most until the wait would have ended.
+    // take the keys meant for it: the box waits until the product's window
+    // is up and active, at most until the wait would have ended.
     WaitForProductWindow(g_product, g_wait_end);
     // The box comes to the front, over the product's window.
     gui::ShowMessageBox(MainWindow, ProblemReport(g_problems), "Pemrix", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
@@ -79,6 +81,7 @@ const gui::WindowTemplate MainWindow = {
     .controls = kMainWindowControls,
     .created = OnMainWindowCreated,
     .position_changed = OnMainWindowMoved,
+    .close_requested = OnMainWindowCloseRequested,
 };
 
 void OnMainWindowCreated() {
@@ -91,6 +94,15 @@ void OnMainWindowMoved() {
     const std::int32_t left = gui::GetWindowProperty(MainWindow, gui::Property::Left);
     const std::int32_t top = gui::GetWindowProperty(MainWindow, gui::Property::Top);
     gui::MoveWindowTo(TitleBarWindow, left, top);
+}
+
+// Before the installation the window closes and the program ends with the
+// loop. Once it runs, the request takes the close button's road: the window
+// stays until the end, so that a problem met is told in a box it owns.
+bool OnMainWindowCloseRequested() {
+    if (!g_installing) return true;
+    EndInstaller();
+    return false;
 }
 
 void OnPictureBoxMouseDown(std::int32_t, std::int32_t, std::int32_t) {
@@ -108,6 +120,7 @@ void OnInstallButtonClicked() {
 
     // Before anything processes messages, so no second run can start.
     gui::MakeControlDisabled(MainWindow, "图形按钮1", true);
+    g_installing = true;
 
     g_problems = InstallProduct(package, CarriedPackage());
     if (InstallationFailed(g_problems)) return EndInstaller();

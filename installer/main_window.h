@@ -12,6 +12,9 @@ extern const gui::WindowTemplate MainWindow;
 
 void OnMainWindowCreated();
 void OnMainWindowMoved();
+// The system's close request to MainWindow: before the installation it
+// closes the window; during it, it ends the program as the close button does.
+bool OnMainWindowCloseRequested();
 void OnPictureBoxMouseDown(std::int32_t x, std::int32_t y, std::int32_t keys);
 // The clicked event of "图形按钮1": installs the product and ends the
 // program.

@@ -59,6 +59,14 @@ bool CreateShortcut(std::string& name, const std::string& target, const std::str
                     const std::string& description, const std::string& hotkey) {
     if (win::FindText(name, "\\") != -1) name = GetFileNamePart(name);
     const std::string desktop = GetSpecialFolderPath();
+    if (desktop.empty()) {
+        // Without a folder the name alone would be a file in the current
+        // folder, the installer's own folder: nothing is deleted or written.
+        const DWORD reason = GetLastError();
+        name.clear();
+        SetLastError(static_cast<DWORD>(HRESULT_FROM_WIN32(reason != ERROR_SUCCESS ? reason : ERROR_PATH_NOT_FOUND)));
+        return false;
+    }
     if (win::FindText(name, ".lnk", 1, true) == -1) {
         name = desktop + name + ".lnk";
     } else {

@@ -41,6 +41,8 @@ bool FitsBuffer(std::int32_t count) { return count > 0 && count < kBufferSize; }
 std::string GetSpecialFolderPath(std::int32_t code) {
     std::string buffer(kBufferSize, ' ');
     if (code == 0) code = 3;
+    // Whatever Windows leaves here on failure is its reason.
+    SetLastError(ERROR_SUCCESS);
 
     bool ok = false;
     if (const int csidl = FolderCsidl(code); csidl >= 0) {

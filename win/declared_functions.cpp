@@ -57,7 +57,13 @@ FARPROC BindByName(const char* library, const char* name) {
 FARPROC BoundAddress(DeclaredFunction function) {
     if (!InTable(function)) FatalError("Cannot find a function that was never declared.");
     Declaration& entry = g_table[static_cast<size_t>(function)];
-    if (!entry.address) entry.address = BindByName(entry.library, entry.name);
+    if (!entry.address) {
+        // Binding on first use leaves the thread's last error as it was, so
+        // that what the function itself leaves there is its own.
+        const DWORD kept = GetLastError();
+        entry.address = BindByName(entry.library, entry.name);
+        SetLastError(kept);
+    }
     return entry.address;
 }
 

@@ -23,7 +23,8 @@ enum class DeclaredFunction {
     Count,
 };
 
-// The address of `function`, bound on first use.
+// The address of `function`, bound on first use; the binding leaves the
+// thread's last error as it was.
 FARPROC BoundAddress(DeclaredFunction function);
 
 // True once `function` has been bound in this process.

@@ -112,5 +112,77 @@ TEST_F(MessageBoxTest, WithoutItsOwnerLoadedTheBoxHasNoOwner) {
     EXPECT_EQ(nullptr, seen.owner);
 }
 
+// The box of this process with the test's caption, when it is shown.
+HWND ShownBox(DWORD process) {
+    HWND found = FindWindowA("#32770", kCaption);
+    DWORD found_process = 0;
+    if (found) GetWindowThreadProcessId(found, &found_process);
+    return found && found_process == process && IsWindowVisible(found) ? found : nullptr;
+}
+
+// A close request to the owner while the box is up would take the box with
+// it, unanswered: the disabled owner refuses it.
+TEST_F(MessageBoxTest, TheOwnerTakesNoCloseRequestWhileTheBoxIsUp) {
+    HWND owner = FindLoaded(kBoxOwner)->handle;
+    std::atomic<bool> box_stayed{false};
+    std::thread watcher([&] {
+        for (int tries = 0; tries < 500; ++tries) {
+            if (HWND box = ShownBox(GetCurrentProcessId())) {
+                PostMessageA(owner, WM_CLOSE, 0, 0);
+                Sleep(500);
+                box_stayed = IsWindow(box) && IsWindowVisible(box);
+                PostMessageA(box, WM_COMMAND, IDOK, 0);
+                return;
+            }
+            Sleep(20);
+        }
+    });
+    const int answer = ShowMessageBox(kBoxOwner, "Something did not work.", kCaption, MB_OK | MB_ICONERROR);
+    watcher.join();
+    EXPECT_TRUE(box_stayed) << "the close request took the box away";
+    EXPECT_EQ(IDOK, answer);
+    EXPECT_TRUE(IsLoaded(kBoxOwner));
+    EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
+HWND g_owner_to_destroy = nullptr;
+
+void CALLBACK DestroyTheOwner(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    DestroyWindow(g_owner_to_destroy);
+}
+
+// A box goes with its owner; one whose owner goes while it is up is shown
+// again, without an owner, and answered.
+TEST_F(MessageBoxTest, ABoxWhoseOwnerGoesIsShownAgainWithoutOne) {
+    HWND owner = FindLoaded(kBoxOwner)->handle;
+    g_owner_to_destroy = owner;
+    std::atomic<bool> first_owned{false};
+    std::atomic<bool> second_unowned{false};
+    std::thread watcher([&] {
+        HWND first = nullptr;
+        for (int tries = 0; tries < 500; ++tries) {
+            HWND box = ShownBox(GetCurrentProcessId());
+            if (box && !first) {
+                first = box;
+                first_owned = GetWindow(box, GW_OWNER) == owner;
+            } else if (box && box != first) {
+                second_unowned = GetWindow(box, GW_OWNER) == nullptr;
+                PostMessageA(box, WM_COMMAND, IDOK, 0);
+                return;
+            }
+            Sleep(20);
+        }
+    });
+    // Runs in the box's own message loop.
+    SetTimer(nullptr, 0, 300, DestroyTheOwner);
+    const int answer = ShowMessageBox(kBoxOwner, "Something did not work.", kCaption, MB_OK | MB_ICONERROR);
+    watcher.join();
+    EXPECT_TRUE(first_owned);
+    EXPECT_TRUE(second_unowned) << "the box was not shown again";
+    EXPECT_EQ(IDOK, answer);
+    EXPECT_FALSE(IsWindow(owner));
+}
+
 }  // namespace
 }  // namespace pemrix::gui

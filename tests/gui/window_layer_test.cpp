@@ -14,6 +14,7 @@
 #include "gui/picture.h"
 #include "gui/picture_box.h"
 #include "gui/platform_start.h"
+#include "gui/window_events.h"
 #include "gui/window_loading.h"
 #include "gui/window_properties.h"
 
@@ -94,6 +95,17 @@ void DoomedMoved() { Record("doomed moved"); }
 
 const WindowTemplate kDoomed = {
     .name = "Doomed", .width = 200, .height = 100, .created = DoomedCreated, .position_changed = DoomedMoved,
+};
+
+// Whether the close handler lets the window close.
+bool g_let_close = true;
+bool GuardedCloseRequested() {
+    Record("close asked");
+    return g_let_close;
+}
+
+const WindowTemplate kGuarded = {
+    .name = "Guarded", .width = 200, .height = 100, .close_requested = GuardedCloseRequested,
 };
 
 // Dispatches what is queued (a pending WM_PAINT stays queued until its
@@ -406,6 +418,37 @@ TEST_F(WindowLayer, EscapeClosesOnlyAWindowThatSaysSo) {
     EXPECT_FALSE(IsLoaded(kStrip));
     EXPECT_TRUE(IsLoaded(kMain));
     EXPECT_TRUE(IsWindowVisible(main));
+}
+
+// The system's close request asks the window's handler, which may keep the
+// window; a disabled window takes no close request, as it takes no other
+// input, and its handler is not asked.
+TEST_F(WindowLayer, CloseRequestAsksTheHandlerUnlessTheWindowIsDisabled) {
+    const struct Case {
+        const char* label;
+        bool let_close;
+        bool disabled;
+        bool asked;
+        bool closed;
+    } cases[] = {
+        {"the handler lets it close", true, false, true, true},
+        {"the handler keeps it", false, false, true, false},
+        {"disabled", true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        g_events.clear();
+        g_let_close = c.let_close;
+        ASSERT_TRUE(LoadWindow(kGuarded));
+        HWND window = FindLoaded(kGuarded)->handle;
+        if (c.disabled) EnableWindow(window, FALSE);
+        SendMessageW(window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(c.asked ? std::vector<std::string>{"close asked"} : std::vector<std::string>{}, g_events);
+        EXPECT_EQ(c.closed, !IsLoaded(kGuarded));
+        EXPECT_EQ(c.closed, !IsWindow(window));
+        if (IsWindow(window)) DestroyWindow(window);
+    }
+    g_let_close = true;
 }
 
 TEST_F(WindowLayer, LoopEndsWhenTheLastWindowIsDestroyed) {

@@ -3,8 +3,9 @@
 PemrixSetup.exe (win64 build) under wine64 in Xvfb, then the folder behind
 drive D:, the desktop shortcut (read back with lnkinfo) and the started
 product, all checked from Linux. Where the installation fails (no drive D:,
-a full drive D:, a desktop that takes no shortcut, a file named D:\\Pemrix,
-a reinstall while the product runs), the message box that the installer
+a full drive D:, a desktop that takes no shortcut, no desktop folder, a
+file named D:\\Pemrix, a reinstall while the product runs), the message box
+that the installer
 shows is read with window_probe and answered with Return. A click that must
 land at a given moment (during the parse, during the wait) is shown to have
 landed there: the installer still ran after it, and the result is one that
@@ -58,7 +59,7 @@ WAIT_ENDS_AFTER = WAIT - 0.1
 CLICK_ENDS_WITHIN = WAIT - 0.5
 
 # The last line of a box whose file could not be replaced while Pemrix runs.
-CLOSE_PEMRIX = "\r\nIf Pemrix is running, close it and start the installer again."
+CLOSE_PEMRIX = "\r\nIf Pemrix or Pemrix Update is running, close it and start the installer again."
 
 
 class InstallSession(Session):
@@ -287,7 +288,7 @@ def close_centre(main):
     return main[0] + x + w // 2, main[1] + y + h // 2
 
 
-def click_close(main):
+def click_close(session, main):
     """A click on the strip's close button; gives a time (boot_clock()) that
     it was not made before."""
     xdotool("mousemove", *close_centre(main))
@@ -352,45 +353,117 @@ def shortcut_problem(session, box_text, case):
     return code
 
 
+def product_started_now(args):
+    """The Linux process id of the installed product in this run's Wine
+    prefix, found by a scan of /proc (faster than ps), or None."""
+    prefix = os.path.realpath(args.prefix)
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                command = f.read().split(b"\0")[0].decode("utf-8", "replace")
+        except OSError:
+            continue
+        if command.lower() == PROGRAM.lower() and wine_prefix_of(entry) == prefix:
+            return int(entry)
+    return None
+
+
+def hold_product(session):
+    """Stops the product's process as soon as it exists, before it shows its
+    window; gives its process id and when it was created (boot_clock()), or
+    None when its window was up already: held too late."""
+    pid = wait_until("the product to start", lambda: product_started_now(session.args), timeout=60,
+                     interval=0.003)
+    os.kill(pid, signal.SIGSTOP)
+    _, shown = session.probe("product")
+    if shown.strip() != "none":
+        os.kill(pid, signal.SIGCONT)
+        return None
+    return pid, started_at(pid)
+
+
+def request_close(session, main):
+    """The system's close request to MainWindow, as Alt+F4 or the taskbar
+    sends it; gives a time (boot_clock()) that it was not sent before."""
+    before = boot_clock()
+    status, _ = session.probe("close", "main")
+    check(status == 0, "the close request could not be sent to MainWindow")
+    return before
+
+
 def check_close_during_wait(args):
-    """The strip's close button during the wait ends the installer there,
-    before the wait would have: at once with 0 when nothing failed; with the
-    message box at once, then 2, when the shortcut could not be made. Either
-    is seen less than CLICK_ENDS_WITHIN seconds after the product's process
-    was created; what came from the wait's own end would come after
-    WAIT_ENDS_AFTER."""
+    """The strip's close button, or the system's close request to MainWindow,
+    during the wait ends the installer there, before the wait would have: at
+    once with 0 when nothing failed; with the message box at once, then 2,
+    when the shortcut could not be made. Either is seen less than
+    CLICK_ENDS_WITHIN seconds after the product's process was created; what
+    came from the wait's own end would come after WAIT_ENDS_AFTER. The
+    product is held (stopped) across the click, so that it shows its window
+    after the click: the box must come after that window, in front of it."""
     cases = [
-        # name, what stands where the desktop should be (made by), exit code
-        ("close-during-wait", None, None, 0),
-        ("close-during-wait-desktop-refused", "desktop-file", refusing_file, 2),
+        # name, what stands where the desktop should be (made by), how the
+        # end is asked for, exit code
+        ("close-during-wait", None, None, click_close, 0),
+        ("close-during-wait-desktop-refused", "desktop-file", refusing_file, click_close, 2),
+        ("close-request-during-wait-desktop-refused", "desktop-file", refusing_file, request_close, 2),
     ]
-    for name, desktop, make, expected_code in cases:
-        end_products(args)
-        env = {"PEMRIX_DESKTOP": os.path.join(args.work, name, "run", desktop)} if desktop else {}
-        with InstallSession(args, name, extra_env=env, before_start=make) as s, Watch(s) as watch:
-            main, created = start_installing(s, watch)
+    for name, desktop, make, ask, expected_code in cases:
+        for attempt in range(1, 4):
+            if close_during_wait(args, name, desktop, make, ask, expected_code):
+                break
+            print(f"{name}: the product's window was up before it could be held (try {attempt})")
+        else:
+            raise Failure(f"{name}: the product's window was up before it could be held, 3 times")
+
+
+def close_during_wait(args, name, desktop, make, ask, expected_code):
+    """One case of check_close_during_wait; False when the product could not
+    be held before it showed its window."""
+    end_products(args)
+    env = {"PEMRIX_DESKTOP": os.path.join(args.work, name, "run", desktop)} if desktop else {}
+    with InstallSession(args, name, extra_env=env, before_start=make) as s, Watch(s) as watch:
+        main = s.started()["main"]
+        watch.at("ready", 30)
+        s.click_install(main)
+        held = hold_product(s)
+        if held is None:
+            return False
+        pid, created = held
+        try:
             check("hidden" not in watch.seen and s.proc.poll() is None,
-                  f"{name}: the installer ended before the close button was clicked")
-            clicked = click_close(main)
-            # What the click brings about: the end, or the box before it.
-            event, what = ("hidden", "the installer began to end") if expected_code == 0 else ("box", "the box came")
-            seen = watch.at(event, 20)
-            print(f"{name}: the click came {clicked - created:.2f} s after the product started; "
-                  f"{what} {seen - clicked:.2f} s after the click")
-            check(seen - created < CLICK_ENDS_WITHIN,
-                  f"{name}: {what} {seen - created:.2f} s after the product started, not well before its "
-                  f"{WAIT:.0f} s wait would have ended: the click did not bring it about")
-            if expected_code == 0:
-                code = s.exit_code(20)
-                check(code == 0, f"{name}: exit code {code}, expected 0")
-            else:
-                box = wait_for_box(s)
-                shortcut_problem(s, box["text"], name)
-                check_error_box(s, main, box)
-                dismiss_box(s, expected_code)
-            check_installed_tree(args, s.d_dir)
-            check(len(product_processes(args)) == 1, f"{name}: the started product did not stay")
-            end_products(args)
+                  f"{name}: the installer ended before the close was asked for")
+            asked = ask(s, main)
+        finally:
+            os.kill(pid, signal.SIGCONT)
+        # What the click brings about: the end, or the box before it.
+        event, what = ("hidden", "the installer began to end") if expected_code == 0 else ("box", "the box came")
+        seen = watch.at(event, 20)
+        print(f"{name}: asked {asked - created:.2f} s after the product started; "
+              f"{what} {seen - asked:.2f} s after that")
+        check(seen - created < CLICK_ENDS_WITHIN,
+              f"{name}: {what} {seen - created:.2f} s after the product started, not well before its "
+              f"{WAIT:.0f} s wait would have ended: the close did not bring it about")
+        if expected_code == 0:
+            code = s.exit_code(20)
+            check(code == 0, f"{name}: exit code {code}, expected 0")
+        else:
+            box = wait_for_box(s)
+            # The product shows its window after it was let go; the box,
+            # which came after that, stays in front of it.
+            wait_until("the product's window", lambda: s.probe("product")[1].strip() == "shown", timeout=20)
+            time.sleep(0.5)
+            front = s.message_box().get("foreground")
+            check(front == "box", f"{name}: once the product's window is up, the foreground window is {front}, "
+                                  "not the box")
+            shortcut_problem(s, box["text"], name)
+            check_error_box(s, main, box)
+            dismiss_box(s, expected_code)
+        check_installed_tree(args, s.d_dir)
+        check(len(product_processes(args)) == 1, f"{name}: the started product did not stay")
+        end_products(args)
+    return True
 
 
 def installer_processes(session):
@@ -722,6 +795,53 @@ def check_desktop_refused(args):
                                                   "the system's own error was lost")
 
 
+# In the folder that the installer was downloaded to: a file of the user's
+# under the shortcut's name.
+USERS_SHORTCUT = b"a file of the user's, beside the downloaded installer\n"
+
+
+def check_no_desktop(args):
+    """No desktop folder (it was removed, or moved where it is gone): the
+    product is installed and started, no shortcut is made anywhere, not
+    beside the installer either, where a file of the user's has its name,
+    and the box tells that the desktop folder could not be found."""
+    end_products(args)
+    name = "no-desktop"
+    shutil.rmtree(os.path.join(args.work, name), ignore_errors=True)
+    downloads = os.path.join(args.work, name, "downloads")
+    os.makedirs(downloads)
+    setup = os.path.join(downloads, "PemrixSetup.exe")
+    shutil.copyfile(args.setup, setup)
+    with open(os.path.join(downloads, "Pemrix.lnk"), "wb") as f:
+        f.write(USERS_SHORTCUT)
+    gone = os.path.join(args.work, name, "run", "desktop-that-is-gone")
+    copy = argparse.Namespace(**{**vars(args), "setup": setup})
+    with InstallSession(copy, name, fresh=False, extra_env={"PEMRIX_DESKTOP": gone}) as s:
+        main = s.started()["main"]
+        s.click_install(main)
+        box = wait_for_box(s)
+        wait_until("the product to start", lambda: product_processes(args), timeout=30, interval=0.1)
+        problem = PARTLY_INSTALLED + "The desktop folder could not be found, so no shortcut was made: "
+        coded = re.fullmatch(re.escape(problem) + r".*\(error ([0-9]+)\)", box["text"], re.S)
+        check(coded, f"the box reads {box['text']!r}, expected {problem!r}, a reason and its code")
+        code = int(coded.group(1))
+        want = problem + s.reason(code)
+        check(code != 0 and box["text"] == want, f"the box reads {box['text']!r}, expected {want!r}")
+        print(f"without a desktop folder the box gives error {code}")
+        check_error_box(s, main, box)
+        dismiss_box(s, 2)
+        check_installed_tree(args, s.d_dir)
+        products = product_processes(args)
+        check(len(products) == 1, f"{len(products)} copies of the product run, expected 1")
+        beside = sorted(os.listdir(downloads))
+        check(beside == ["Pemrix.lnk", "PemrixSetup.exe"], f"beside the installer: {beside}")
+        with open(os.path.join(downloads, "Pemrix.lnk"), "rb") as f:
+            kept = f.read()
+        check(kept == USERS_SHORTCUT, f"the user's Pemrix.lnk beside the installer was replaced: {kept[:40]!r}")
+        check(not os.path.lexists(gone), "the desktop folder that was gone was made")
+        end_products(args)
+
+
 def check_folder_is_a_file(args):
     """A file named D:\\Pemrix: the folder could not be made, and the box
     says that a file holds its name."""
@@ -836,6 +956,7 @@ CHECKS = {
     "no-drive-d": check_no_drive_d,
     "full-drive-d": check_full_drive_d,
     "desktop-refused": check_desktop_refused,
+    "no-desktop": check_no_desktop,
     "close-during-parse": check_close_during_parse,
     "close-during-wait": check_close_during_wait,
     "second-click": check_second_click,

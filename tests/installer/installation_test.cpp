@@ -16,6 +16,7 @@
 #include "shell/shell_paths.h"
 #include "win/com_apartment.h"
 #include "tests/support/package_bytes.h"
+#include "tests/support/recorded_binding.h"
 #include "tests/support/test_desktop.h"
 #include "tests/support/win_files.h"
 
@@ -89,25 +90,29 @@ TEST_F(Installation, InstallsTheFilesThenTheShortcut) {
 // A folder or a file that cannot be made stops the installation: no
 // shortcut is made, and the one that was on the desktop stays as it was.
 TEST_F(Installation, StopsAtTheFolderOrAFileThatCannotBeMade) {
-    const std::string kHint = "If Pemrix is running, close it and start the installer again.";
+    const std::string kHint = "If Pemrix or Pemrix Update is running, close it and start the installer again.";
     const struct Case {
         const char* label;
         const char* folder_in_the_way;  // a folder where this file should go, or null
-        bool folder_is_a_file;          // "D:\Pemrix" is a file
+        const char* file_in_the_way;    // a file where this folder should be, or null
         const char* held;               // a file that was there, held open without sharing, or null
         InstallStep step;               // what failed
         std::string path;
         DWORD error;  // 0: any
         bool hint;    // the report asks to close a running Pemrix
     } cases[] = {
-        {"a folder where the program should go", "D:\\Pemrix\\Pemrix.exe", false, nullptr, InstallStep::ExtractAll,
+        {"a folder where the program should go", "D:\\Pemrix\\Pemrix.exe", nullptr, nullptr, InstallStep::ExtractAll,
          "D:\\Pemrix\\Pemrix.exe", 0, false},
         // The folder step takes the file for the folder; the installation
         // tells that the folder could not be made, and why.
-        {"a file where the folder should be", nullptr, true, nullptr, InstallStep::EnsureFolderExists, "D:\\Pemrix",
-         ERROR_FILE_EXISTS, false},
+        {"a file where the folder should be", nullptr, "D:\\Pemrix", nullptr, InstallStep::EnsureFolderExists,
+         "D:\\Pemrix", ERROR_FILE_EXISTS, false},
+        // The same one level down, where the fonts go: not the font that
+        // could not be written, but the folder that could not be made.
+        {"a file where a folder of the files should be", nullptr, "D:\\Pemrix\\TTF", nullptr,
+         InstallStep::EnsureFolderExists, "D:\\Pemrix\\TTF", ERROR_FILE_EXISTS, false},
         // As a running Pemrix holds its program.
-        {"the old program held open", nullptr, false, "D:\\Pemrix\\Pemrix.exe", InstallStep::ExtractAll,
+        {"the old program held open", nullptr, nullptr, "D:\\Pemrix\\Pemrix.exe", InstallStep::ExtractAll,
          "D:\\Pemrix\\Pemrix.exe", ERROR_ACCESS_DENIED, true},
     };
     for (const Case& c : cases) {
@@ -117,8 +122,13 @@ TEST_F(Installation, StopsAtTheFolderOrAFileThatCannotBeMade) {
         if (c.folder_in_the_way) {
             ASSERT_TRUE(shell::EnsureFolderExists(c.folder_in_the_way));
         }
-        if (c.folder_is_a_file) {
-            ASSERT_TRUE(test::PutFile("D:\\Pemrix", "a file"));
+        if (c.file_in_the_way) {
+            const std::string file = c.file_in_the_way;
+            const std::string parent = file.substr(0, file.rfind('\\'));
+            if (parent != "D:") {
+                ASSERT_TRUE(shell::EnsureFolderExists(parent));
+            }
+            ASSERT_TRUE(test::PutFile(file, "a file"));
         }
         HANDLE held = INVALID_HANDLE_VALUE;
         if (c.held) {
@@ -139,8 +149,8 @@ TEST_F(Installation, StopsAtTheFolderOrAFileThatCannotBeMade) {
             EXPECT_EQ(c.error, problems[0].error);
         }
         EXPECT_EQ(kOldShortcut, FileBytes(shortcut_)) << "the shortcut stays as it was";
-        if (c.folder_is_a_file) {
-            EXPECT_EQ(Data("a file"), FileBytes("D:\\Pemrix")) << "the file stays as it was";
+        if (c.file_in_the_way) {
+            EXPECT_EQ(Data("a file"), FileBytes(c.file_in_the_way)) << "the file stays as it was";
         }
         if (c.held) {
             EXPECT_EQ(Data("the old program"), FileBytes(c.held)) << "the old file stays as it was";
@@ -175,6 +185,52 @@ TEST_F(Installation, AShortcutThatCannotBeMadeIsReportedAfterTheFiles) {
     EXPECT_EQ(0u, report.find("Pemrix was installed in D:\\Pemrix, but not everything worked.")) << report;
     EXPECT_TRUE(Holds(report, "The desktop shortcut " + shortcut_ + " could not be made: ")) << report;
     EXPECT_TRUE(Holds(report, SystemWords(HRESULT_CODE(problems[0].error)))) << report;
+}
+
+// The system's desktop lookup, as it fails for a desktop folder that is
+// gone.
+BOOL WINAPI DesktopGone(HWND, LPSTR, int, BOOL) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+}
+
+// Without a desktop folder the files are installed and no shortcut is made
+// anywhere: not in the current folder, which for the installer is its own,
+// where a file of the user's has the shortcut's name.
+TEST_F(Installation, WithoutADesktopFolderNoShortcutIsMadeAnywhere) {
+    char temp[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+    const std::string downloads = std::string(temp) + "pemrix-downloads";
+    test::RemoveTree(downloads);
+    ASSERT_TRUE(CreateDirectoryA(downloads.c_str(), nullptr));
+    ASSERT_TRUE(test::PutFile(downloads + "\\Pemrix.lnk", "a file of the user's"));
+    ASSERT_TRUE(test::PutFile(shortcut_, std::string(kOldShortcut.begin(), kOldShortcut.end())));
+    char previous[MAX_PATH] = {};
+    ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, previous), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryA(downloads.c_str()));
+
+    std::vector<InstallProblem> problems;
+    {
+        const test::RecordedBinding lookup(win::DeclaredFunction::SHGetSpecialFolderPathA, DesktopGone);
+        FilePackage package;
+        problems = InstallProduct(package, kPackage);
+    }
+    SetCurrentDirectoryA(previous);
+
+    ASSERT_EQ(1u, problems.size()) << Describe(problems);
+    EXPECT_EQ(InstallStep::CreateShortcut, problems[0].step);
+    EXPECT_EQ("", problems[0].path);
+    EXPECT_EQ(static_cast<std::uint32_t>(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)), problems[0].error);
+    EXPECT_EQ(Data("MZ"), FileBytes("D:\\Pemrix\\Pemrix.exe"));
+    EXPECT_EQ(2, ExitCodeFor(problems));
+    EXPECT_EQ("Pemrix was installed in D:\\Pemrix, but not everything worked.\r\n\r\n"
+              "The desktop folder could not be found, so no shortcut was made: " +
+                  SystemWords(ERROR_FILE_NOT_FOUND) + " (error 2)",
+              ProblemReport(problems));
+    EXPECT_EQ(std::vector<std::string>{"Pemrix.lnk"}, test::ListTree(downloads));
+    EXPECT_EQ(Data("a file of the user's"), FileBytes(downloads + "\\Pemrix.lnk"));
+    EXPECT_EQ(kOldShortcut, FileBytes(shortcut_)) << "the desktop that the system did not give was written";
+    test::RemoveTree(downloads);
 }
 
 // Bytes that hold no package leave nothing to extract: the program's own
@@ -225,12 +281,11 @@ TEST_F(Installation, StartsTheProgramAndHandsOverItsProcess) {
     }
 }
 
-// A program of the system folder, started with `arguments`; empty when it
-// could not be started.
-win::ScopedHandle StartSystemProgram(const std::string& name, const std::string& arguments) {
-    const std::string folder = SystemFolder();
-    if (folder.empty()) return {};
-    std::string command = "\"" + folder + "\\" + name + "\" " + arguments;
+// The program at `path`, started with `arguments`; empty when it could not
+// be started.
+win::ScopedHandle StartProgram(const std::string& path, const std::string& arguments) {
+    if (path.empty()) return {};
+    std::string command = "\"" + path + "\" " + arguments;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
@@ -239,6 +294,21 @@ win::ScopedHandle StartSystemProgram(const std::string& name, const std::string&
     }
     CloseHandle(started.hThread);
     return win::ScopedHandle(started.hProcess);
+}
+
+// A program of the system folder.
+win::ScopedHandle StartSystemProgram(const std::string& name, const std::string& arguments) {
+    const std::string folder = SystemFolder();
+    return StartProgram(folder.empty() ? "" : folder + "\\" + name, arguments);
+}
+
+// The path of `name` in the folder of this test program.
+std::string BesideThisProgram(const std::string& name) {
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return "";
+    std::string folder(path, length);
+    return folder.substr(0, folder.rfind('\\') + 1) + name;
 }
 
 BOOL CALLBACK CountShownWindows(HWND window, LPARAM l) {
@@ -257,8 +327,9 @@ int ShownWindowsOf(const win::ScopedHandle& process) {
 
 // The box that tells a problem comes after the product's window, which
 // would otherwise come over it: the wait for that window ends when it is
-// shown, when the program ends without one, or at the time given.
-TEST(WaitForProductWindow, EndsWhenTheWindowIsShownTheProgramEndsOrTheTimeIsOver) {
+// in front and the program has taken a message, when the program ends
+// without one, or at the time given.
+TEST(WaitForProductWindow, EndsWhenTheWindowIsInFrontTheProgramEndsOrTheTimeIsOver) {
     {
         SCOPED_TRACE("a program that shows a window");
         win::ScopedHandle editor = StartSystemProgram("notepad.exe", "");
@@ -269,6 +340,23 @@ TEST(WaitForProductWindow, EndsWhenTheWindowIsShownTheProgramEndsOrTheTimeIsOver
         EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(editor.get(), 0)) << "it still runs";
         EXPECT_GE(ShownWindowsOf(editor), 1);
         TerminateProcess(editor.get(), 0);
+    }
+    {
+        // Shown first, in front a while later, and in its message loop a
+        // while after that.
+        SCOPED_TRACE("a program that comes to the front late");
+        win::ScopedHandle late = StartProgram(BesideThisProgram("late_window.exe"), "");
+        ASSERT_TRUE(late) << GetLastError();
+        WaitForProductWindow(late, GetTickCount() + 60000);
+        HWND front = GetForegroundWindow();
+        DWORD front_process = 0;
+        GetWindowThreadProcessId(front, &front_process);
+        EXPECT_EQ(GetProcessId(late.get()), front_process) << "the wait ended before its window came to the front";
+        char title[32] = {};
+        GetWindowTextA(front, title, sizeof title);
+        EXPECT_STREQ("in its loop", title) << "the wait ended before the program took a message";
+        TerminateProcess(late.get(), 0);
+        WaitForSingleObject(late.get(), 10000);
     }
     {
         SCOPED_TRACE("a program that ends without a window");
@@ -322,7 +410,7 @@ TEST(ProblemReport, SaysWhatWasInstalledAndEachProblemWithItsReason) {
          {"Pemrix could not be installed in D:\\Pemrix.", "",
           "The file D:\\Pemrix\\libstdc++-6.dll could not be written: " + SystemWords(ERROR_SHARING_VIOLATION) +
               " (error 32)",
-          "If Pemrix is running, close it and start the installer again."}},
+          "If Pemrix or Pemrix Update is running, close it and start the installer again."}},
         // Nothing was there to be held: no running Pemrix can be the cause.
         {"a new file refused",
          {{InstallStep::ExtractAll, "D:\\Pemrix\\Pemrix.exe", ERROR_ACCESS_DENIED, false}},
@@ -334,6 +422,12 @@ TEST(ProblemReport, SaysWhatWasInstalledAndEachProblemWithItsReason) {
          1,
          {"Pemrix could not be installed in D:\\Pemrix.", "",
           "The file D:\\Pemrix\\Pemrix.exe could not be written: " + SystemWords(ERROR_DISK_FULL) + " (error 112)"}},
+        {"no desktop folder",
+         {{InstallStep::CreateShortcut, "", static_cast<std::uint32_t>(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND))}},
+         2,
+         {"Pemrix was installed in D:\\Pemrix, but not everything worked.", "",
+          "The desktop folder could not be found, so no shortcut was made: " + SystemWords(ERROR_FILE_NOT_FOUND) +
+              " (error 2)"}},
         {"an error that Windows has no words for",
          {{InstallStep::StartProgram, "D:\\Pemrix\\Pemrix.exe", 0xA0001234}},
          2,

@@ -22,6 +22,8 @@
 //                              or 0x hex), trailing blanks and line breaks
 //                              cut, escaped as the box's text
 //   window_probe desktop       the desktop folder, as programs are told it
+//   window_probe product       the installed product's window: "none",
+//                              "hidden" or "shown"
 //   window_probe at X Y        what is in front at that point of the screen:
 //                              "button" (the install button, enabled or
 //                              not), "main", "strip", "other" (another
@@ -290,6 +292,11 @@ int ReportDesktop() {
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "reason") == 0) return ReportReason(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], "desktop") == 0) return ReportDesktop();
+    if (argc >= 2 && std::strcmp(argv[1], "product") == 0) {
+        HWND product = FindWindowW(L"PemrixMainWindow", nullptr);
+        std::printf("%s\n", !product ? "none" : IsWindowVisible(product) ? "shown" : "hidden");
+        return 0;
+    }
     if (argc >= 3 && std::strcmp(argv[1], "watch") == 0) return Watch(argv[2]);
     Found found;
     EnumWindows(Collect, reinterpret_cast<LPARAM>(&found));
@@ -314,6 +321,7 @@ int main(int argc, char** argv) {
         if (!target) return 1;
         return PostMessageW(target, WM_CLOSE, 0, 0) ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: window_probe list | box | close main|strip | at X Y | watch MS | reason CODE | desktop\n");
+    std::fprintf(stderr, "usage: window_probe list | box | close main|strip | at X Y | watch MS | reason CODE | desktop | "
+                         "product\n");
     return 2;
 }

@@ -14,6 +14,7 @@
 #include "win/com_automation.h"
 #include "shell/desktop_shortcut.h"
 #include "shell/shell_paths.h"
+#include "tests/support/recorded_binding.h"
 #include "tests/support/recording_object.h"
 #include "tests/support/test_desktop.h"
 #include "tests/support/win_files.h"
@@ -222,6 +223,72 @@ TEST_F(DesktopShortcut, SecondCallLeavesOneShortcut) {
     const std::optional<ShortcutFields> read = ReadShortcut(name);
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(L"second", read->description);
+}
+
+// Without a desktop folder, the shortcut's name alone would be a file in the
+// current folder, which for the installer is the folder it was downloaded
+// to. The current folder here holds files of the user's under the names
+// that the shortcuts would take.
+class NoDesktopFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char temp[MAX_PATH] = {};
+        ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+        here_ = std::string(temp) + "pemrix-no-desktop";
+        test::RemoveTree(here_);
+        ASSERT_TRUE(CreateDirectoryA(here_.c_str(), nullptr));
+        ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, previous_), 0u);
+        ASSERT_TRUE(SetCurrentDirectoryA(here_.c_str()));
+        for (const char* file : {"Pemrix.lnk", "Named.lnk"}) ASSERT_TRUE(test::PutFile(here_ + "\\" + file, kUsers));
+        before_ = test::ListTree(here_);
+    }
+    void TearDown() override {
+        SetCurrentDirectoryA(previous_);
+        test::RemoveTree(here_);
+    }
+
+    // Nothing is deleted or written: each call gives false with
+    // HRESULT_FROM_WIN32(`reason`), and a name that names no file.
+    void ExpectNoShortcutAnywhere(DWORD reason) {
+        for (const char* given : {"Pemrix", "Named.lnk", "D:\\Other\\Pemrix.exe"}) {
+            SCOPED_TRACE(given);
+            std::string name = given;
+            SetLastError(0xDEADBEEF);
+            EXPECT_FALSE(CreateShortcut(name, "D:\\Pemrix\\Pemrix.exe"));
+            EXPECT_EQ(static_cast<DWORD>(HRESULT_FROM_WIN32(reason)), GetLastError())
+                << std::hex << "0x" << GetLastError();
+            EXPECT_EQ("", name) << "the name that came back names a file";
+        }
+        EXPECT_EQ(before_, test::ListTree(here_));
+        const std::vector<std::uint8_t> users(kUsers.begin(), kUsers.end());
+        for (const char* file : {"Pemrix.lnk", "Named.lnk"}) EXPECT_EQ(users, test::FileBytes(here_ + "\\" + file));
+    }
+
+    const std::string kUsers = "a file of the user's";
+    std::string here_;
+    char previous_[MAX_PATH] = {};
+    std::vector<std::string> before_;
+};
+
+// The system's desktop lookup, failing without saying why.
+BOOL WINAPI NoDesktopWithoutAReason(HWND, LPSTR, int, BOOL) { return FALSE; }
+
+TEST_F(NoDesktopFolder, ALookupThatGivesNoReasonMeansThePathWasNotFound) {
+    const test::RecordedBinding lookup(win::DeclaredFunction::SHGetSpecialFolderPathA, NoDesktopWithoutAReason);
+    ExpectNoShortcutAnywhere(ERROR_PATH_NOT_FOUND);
+}
+
+// Registered a second time with the desktop mapped to a folder that does
+// not exist.
+class WithoutDesktop : public NoDesktopFolder {};
+
+TEST_F(WithoutDesktop, TheFolderNotFoundIsTheReason) {
+    SetLastError(0xDEADBEEF);
+    if (!GetSpecialFolderPath().empty()) GTEST_SKIP() << "the desktop folder is found in this run";
+    const DWORD reason = GetLastError();
+    EXPECT_NE(0u, reason);
+    EXPECT_NE(0xDEADBEEFu, reason);
+    ExpectNoShortcutAnywhere(reason);
 }
 
 // CreateShortcut's automation calls, made on stand-ins: the shell object

@@ -10,6 +10,7 @@
 
 #include "win/declared_functions.h"
 #include "shell/shell_paths.h"
+#include "tests/support/recorded_binding.h"
 #include "tests/support/test_desktop.h"
 #include "tests/support/win_files.h"
 
@@ -17,29 +18,6 @@ namespace pemrix::shell {
 namespace {
 
 using win::DeclaredFunction;
-
-// Puts a recorder in place of a declared Windows function for the life of
-// the guard.
-class RecordedBinding {
-public:
-    template <typename Function>
-    RecordedBinding(DeclaredFunction function, Function* recorder)
-        : function_(function),
-          previous_(win::ReplaceBinding(function, reinterpret_cast<FARPROC>(reinterpret_cast<void*>(recorder)))) {}
-    RecordedBinding(const RecordedBinding&) = delete;
-    RecordedBinding& operator=(const RecordedBinding&) = delete;
-    ~RecordedBinding() { win::ReplaceBinding(function_, previous_); }
-
-    // The binding that was in place: Windows' own function, once bound.
-    template <typename Function>
-    Function* previous() const {
-        return reinterpret_cast<Function*>(reinterpret_cast<void*>(previous_));
-    }
-
-private:
-    DeclaredFunction function_;
-    FARPROC previous_;
-};
 
 // The calls that reached the recorders, each written as a line.
 std::vector<std::string> g_calls;
@@ -209,10 +187,10 @@ TEST(GetSpecialFolderPath, CodesOutsideTheTableGiveEmpty) {
 }
 
 TEST(GetSpecialFolderPath, EachCodeMakesItsWindowsCall) {
-    const RecordedBinding special(DeclaredFunction::SHGetSpecialFolderPathA, RecordSpecialFolderPath);
-    const RecordedBinding windows(DeclaredFunction::GetWindowsDirectoryA, RecordWindowsDirectory);
-    const RecordedBinding system(DeclaredFunction::GetSystemDirectoryA, RecordSystemDirectory);
-    const RecordedBinding temp(DeclaredFunction::GetTempPathA, RecordTempPath);
+    const test::RecordedBinding special(DeclaredFunction::SHGetSpecialFolderPathA, RecordSpecialFolderPath);
+    const test::RecordedBinding windows(DeclaredFunction::GetWindowsDirectoryA, RecordWindowsDirectory);
+    const test::RecordedBinding system(DeclaredFunction::GetSystemDirectoryA, RecordSystemDirectory);
+    const test::RecordedBinding temp(DeclaredFunction::GetTempPathA, RecordTempPath);
     const auto special_folder = [](int csidl) {
         return "SHGetSpecialFolderPathA(null, 260 spaces, " + std::to_string(csidl) + ", FALSE)";
     };
@@ -247,30 +225,37 @@ TEST(GetSpecialFolderPath, EachCodeMakesItsWindowsCall) {
     }
 }
 
-// Moves a folder aside for the life of the guard.
-class FolderSetAside {
-public:
-    explicit FolderSetAside(std::string folder) : folder_(std::move(folder)), aside_(folder_ + ".aside") {
-        moved_ = MoveFileA(folder_.c_str(), aside_.c_str()) != FALSE;
-    }
-    FolderSetAside(const FolderSetAside&) = delete;
-    FolderSetAside& operator=(const FolderSetAside&) = delete;
-    ~FolderSetAside() {
-        if (moved_) MoveFileA(aside_.c_str(), folder_.c_str());
-    }
-    bool moved() const { return moved_; }
+// A lookup that fails, without saying why.
+BOOL WINAPI FailWithoutAReason(HWND, LPSTR, int, BOOL) { return FALSE; }
 
-private:
-    std::string folder_;
-    std::string aside_;
-    bool moved_ = false;
-};
+// A folder that cannot be found leaves Windows' reason, and no stale one
+// where Windows gave none.
+TEST(GetSpecialFolderPath, AFolderNotFoundLeavesWindowsReason) {
+    {
+        SCOPED_TRACE("the favourites folder moved away");
+        const std::string favourites = GetSpecialFolderPath(2);
+        ASSERT_FALSE(favourites.empty());
+        const test::FolderSetAside aside(favourites.substr(0, favourites.size() - 1));
+        ASSERT_TRUE(aside.moved()) << "error " << GetLastError();
+        SetLastError(0xDEADBEEF);
+        EXPECT_EQ("", GetSpecialFolderPath(2));
+        EXPECT_NE(0u, GetLastError());
+        EXPECT_NE(0xDEADBEEFu, GetLastError());
+    }
+    {
+        SCOPED_TRACE("a lookup that gives no reason");
+        const test::RecordedBinding special(DeclaredFunction::SHGetSpecialFolderPathA, FailWithoutAReason);
+        SetLastError(0xDEADBEEF);
+        EXPECT_EQ("", GetSpecialFolderPath());
+        EXPECT_EQ(0u, GetLastError());
+    }
+}
 
 TEST(GetSpecialFolderPath, NeverCreatesAMissingFolder) {
     const std::string favourites = GetSpecialFolderPath(2);
     ASSERT_FALSE(favourites.empty());
     const std::string folder = favourites.substr(0, favourites.size() - 1);
-    const FolderSetAside aside(folder);
+    const test::FolderSetAside aside(folder);
     ASSERT_TRUE(aside.moved()) << "cannot move " << folder << " aside, error " << GetLastError();
 
     GetSpecialFolderPath(2);
@@ -368,7 +353,7 @@ TEST_F(EnsureFolderExistsOnDriveD, LastByteBackslashOfATwoByteCharacterEndsThePa
 }
 
 TEST(EnsureFolderExists, PassesThePathEndingInBackslashAndGivesTheResult) {
-    const RecordedBinding recorded(DeclaredFunction::MakeSureDirectoryPathExists, RecordMakeSureDirectoryPathExists);
+    const test::RecordedBinding recorded(DeclaredFunction::MakeSureDirectoryPathExists, RecordMakeSureDirectoryPathExists);
     const struct Case {
         const char* path;
         const char* passed;
@@ -398,7 +383,7 @@ TEST(EnsureFolderExists, PassesThePathEndingInBackslashAndGivesTheResult) {
 TEST(EnsureFolderExists, EmptyPathAsksForTheRoot) {
     // Bound now, so that the recorder can hand the call on to Windows.
     ASSERT_NE(nullptr, win::BoundAddress(DeclaredFunction::MakeSureDirectoryPathExists));
-    const RecordedBinding recorded(DeclaredFunction::MakeSureDirectoryPathExists, RecordMakeSureDirectoryPathExists);
+    const test::RecordedBinding recorded(DeclaredFunction::MakeSureDirectoryPathExists, RecordMakeSureDirectoryPathExists);
     g_forward_make_sure = recorded.previous<BOOL WINAPI(PCSTR)>();
     g_calls.clear();
     EXPECT_TRUE(EnsureFolderExists(""));

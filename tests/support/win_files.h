@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pemrix::test {
@@ -90,6 +91,25 @@ inline std::vector<std::string> ListTree(const std::string& root, const std::str
     std::sort(out.begin(), out.end());
     return out;
 }
+
+// Moves a folder aside for the life of the guard.
+class FolderSetAside {
+public:
+    explicit FolderSetAside(std::string folder) : folder_(std::move(folder)), aside_(folder_ + ".aside") {
+        moved_ = MoveFileA(folder_.c_str(), aside_.c_str()) != FALSE;
+    }
+    FolderSetAside(const FolderSetAside&) = delete;
+    FolderSetAside& operator=(const FolderSetAside&) = delete;
+    ~FolderSetAside() {
+        if (moved_) MoveFileA(aside_.c_str(), folder_.c_str());
+    }
+    bool moved() const { return moved_; }
+
+private:
+    std::string folder_;
+    std::string aside_;
+    bool moved_ = false;
+};
 
 // The names, each in brackets, for failure messages: "[a][b]".
 inline std::string Join(const std::vector<std::string>& names) {
