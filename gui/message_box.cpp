@@ -1,5 +1,6 @@
 #include "gui/message_box.h"
 
+#include <optional>
 #include <vector>
 
 #include "gui/window_events.h"
@@ -20,15 +21,20 @@ int ShowMessageBox(const WindowTemplate& owner, const std::string& text, const s
         }
     }
 
-    MSG quit{};
-    const bool quit_waiting = PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
-    int answer = MessageBoxA(owner_handle, text.c_str(), caption.c_str(), style);
+    // A quit message waiting in the queue would close the box at once: it is
+    // held back until the box is answered. The loss of the last window posts
+    // one, so the box shown again looks for it again.
+    std::optional<WPARAM> quit;
+    const auto show = [&](HWND owned_by) {
+        MSG waiting{};
+        if (PeekMessageW(&waiting, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) && !quit) quit = waiting.wParam;
+        return MessageBoxA(owned_by, text.c_str(), caption.c_str(), style);
+    };
+    int answer = show(owner_handle);
     // A box goes with its owner, unanswered: one whose owner went while it
     // was up is shown again without one.
-    if (answer == 0 && owner_handle && !IsWindow(owner_handle)) {
-        answer = MessageBoxA(nullptr, text.c_str(), caption.c_str(), style);
-    }
-    if (quit_waiting) PostQuitMessage(static_cast<int>(quit.wParam));
+    if (answer == 0 && owner_handle && !IsWindow(owner_handle)) answer = show(nullptr);
+    if (quit) PostQuitMessage(static_cast<int>(*quit));
 
     for (HWND window : disabled) {
         if (IsWindow(window)) EnableWindow(window, TRUE);

@@ -174,21 +174,55 @@ HWND ActiveInFront(DWORD process) {
     return front;
 }
 
+struct ShownWindow {
+    DWORD process = 0;
+    HWND window = nullptr;
+};
+
+BOOL CALLBACK FindShownWindow(HWND window, LPARAM l) {
+    auto* shown = reinterpret_cast<ShownWindow*>(l);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != shown->process || !IsWindowVisible(window)) return TRUE;
+    shown->window = window;
+    return FALSE;
+}
+
+// A shown top-level window of `process`, or null.
+HWND ShownWindowOf(DWORD process) {
+    ShownWindow shown{process};
+    EnumWindows(FindShownWindow, reinterpret_cast<LPARAM>(&shown));
+    return shown.window;
+}
+
 }  // namespace
 
 void WaitForProductWindow(const win::ScopedHandle& process, std::uint32_t until) {
     if (!process) return;
     const DWORD id = GetProcessId(process.get());
     const auto left = [until] { return static_cast<std::int32_t>(until - GetTickCount()); };
-    // A window is shown before it is activated: the wait ends once the
-    // product's window is in front and active, and its thread has answered
-    // a message, which it takes once the activation is over.
+    // The product's thread answers a message once it is back in its message
+    // loop, or while it waits on another thread during its activation, when
+    // its window is in front already.
+    const auto answered = [&left](HWND window) {
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, static_cast<UINT>(std::max(left(), 0)),
+                            &answer);
+    };
+    // A window is shown before it is activated. The wait ends once the
+    // product's window is in front and active and the product has answered
+    // there; or once a shown window of the product has answered and is not
+    // in front: its activation is over, or it has none (the installer was
+    // clicked after it, or the window came up behind).
     while (left() > 0) {
         if (HWND front = ActiveInFront(id)) {
-            DWORD_PTR answer = 0;
-            SendMessageTimeoutW(front, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, static_cast<UINT>(std::max(left(), 0)),
-                                &answer);
+            answered(front);
             return;
+        }
+        if (HWND shown = ShownWindowOf(id); shown && GetForegroundWindow() != shown) {
+            answered(shown);
+            if (!ActiveInFront(id) && GetForegroundWindow() != shown) return;
+            continue;
         }
         if (WaitForSingleObject(process.get(), 10) != WAIT_TIMEOUT) return;
     }

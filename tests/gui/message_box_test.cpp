@@ -120,24 +120,39 @@ HWND ShownBox(DWORD process) {
     return found && found_process == process && IsWindowVisible(found) ? found : nullptr;
 }
 
-// A close request to the owner while the box is up would take the box with
-// it, unanswered: the disabled owner refuses it.
-TEST_F(MessageBoxTest, TheOwnerTakesNoCloseRequestWhileTheBoxIsUp) {
-    HWND owner = FindLoaded(kBoxOwner)->handle;
-    std::atomic<bool> box_stayed{false};
-    std::thread watcher([&] {
-        for (int tries = 0; tries < 500; ++tries) {
+// Runs `look` on the first box of this process that shows, then answers it
+// and every other box that shows, until `done`: a test whose box goes
+// unanswered fails instead of hanging.
+template <typename Look>
+std::thread AnswerBoxes(std::atomic<bool>& done, Look look) {
+    return std::thread([&done, look] {
+        HWND first = nullptr;
+        while (!done) {
             if (HWND box = ShownBox(GetCurrentProcessId())) {
-                PostMessageA(owner, WM_CLOSE, 0, 0);
-                Sleep(500);
-                box_stayed = IsWindow(box) && IsWindowVisible(box);
+                if (!first) {
+                    first = box;
+                    look(box);
+                }
                 PostMessageA(box, WM_COMMAND, IDOK, 0);
-                return;
             }
             Sleep(20);
         }
     });
+}
+
+// A close request to the owner while the box is up would take the box with
+// it, unanswered: the disabled owner refuses it.
+TEST_F(MessageBoxTest, TheOwnerTakesNoCloseRequestWhileTheBoxIsUp) {
+    HWND owner = FindLoaded(kBoxOwner)->handle;
+    std::atomic<bool> done{false};
+    std::atomic<bool> box_stayed{false};
+    std::thread watcher = AnswerBoxes(done, [&](HWND box) {
+        PostMessageA(owner, WM_CLOSE, 0, 0);
+        Sleep(500);
+        box_stayed = IsWindow(box) && IsWindowVisible(box);
+    });
     const int answer = ShowMessageBox(kBoxOwner, "Something did not work.", kCaption, MB_OK | MB_ICONERROR);
+    done = true;
     watcher.join();
     EXPECT_TRUE(box_stayed) << "the close request took the box away";
     EXPECT_EQ(IDOK, answer);
@@ -146,42 +161,58 @@ TEST_F(MessageBoxTest, TheOwnerTakesNoCloseRequestWhileTheBoxIsUp) {
 }
 
 HWND g_owner_to_destroy = nullptr;
+std::atomic<bool> g_box_seen{false};
 
-void CALLBACK DestroyTheOwner(HWND, UINT, UINT_PTR timer, DWORD) {
+// Runs in the box's own message loop: destroys the owner once the box has
+// been seen.
+void CALLBACK DestroyTheOwnerOnceSeen(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (!g_box_seen) return;
     KillTimer(nullptr, timer);
     DestroyWindow(g_owner_to_destroy);
 }
 
 // A box goes with its owner; one whose owner goes while it is up is shown
-// again, without an owner, and answered.
+// again, without an owner, and answered. Where the loss of the last window
+// posts the quit message, as it does while the message loop runs, the
+// quit waits until the box is answered.
 TEST_F(MessageBoxTest, ABoxWhoseOwnerGoesIsShownAgainWithoutOne) {
-    HWND owner = FindLoaded(kBoxOwner)->handle;
-    g_owner_to_destroy = owner;
-    std::atomic<bool> first_owned{false};
-    std::atomic<bool> second_unowned{false};
-    std::thread watcher([&] {
-        HWND first = nullptr;
-        for (int tries = 0; tries < 500; ++tries) {
-            HWND box = ShownBox(GetCurrentProcessId());
-            if (box && !first) {
-                first = box;
-                first_owned = GetWindow(box, GW_OWNER) == owner;
-            } else if (box && box != first) {
-                second_unowned = GetWindow(box, GW_OWNER) == nullptr;
-                PostMessageA(box, WM_COMMAND, IDOK, 0);
-                return;
+    for (const bool loop_runs : {false, true}) {
+        SCOPED_TRACE(loop_runs ? "the loop runs" : "outside the loop");
+        ASSERT_TRUE(LoadWindow(kBoxOwner));
+        HWND owner = FindLoaded(kBoxOwner)->handle;
+        g_owner_to_destroy = owner;
+        g_box_seen = false;
+        SetQuitWhenLastWindowGoes(loop_runs);
+        std::atomic<bool> done{false};
+        std::atomic<bool> first_owned{false};
+        std::atomic<HWND> second_owner{owner};
+        std::thread watcher([&] {
+            HWND first = nullptr;
+            while (!done) {
+                HWND box = ShownBox(GetCurrentProcessId());
+                if (box && !first) {
+                    first = box;
+                    first_owned = GetWindow(box, GW_OWNER) == owner;
+                    g_box_seen = true;
+                } else if (box && box != first) {
+                    second_owner = GetWindow(box, GW_OWNER);
+                    PostMessageA(box, WM_COMMAND, IDOK, 0);
+                }
+                Sleep(20);
             }
-            Sleep(20);
-        }
-    });
-    // Runs in the box's own message loop.
-    SetTimer(nullptr, 0, 300, DestroyTheOwner);
-    const int answer = ShowMessageBox(kBoxOwner, "Something did not work.", kCaption, MB_OK | MB_ICONERROR);
-    watcher.join();
-    EXPECT_TRUE(first_owned);
-    EXPECT_TRUE(second_unowned) << "the box was not shown again";
-    EXPECT_EQ(IDOK, answer);
-    EXPECT_FALSE(IsWindow(owner));
+        });
+        SetTimer(nullptr, 0, 50, DestroyTheOwnerOnceSeen);
+        const int answer = ShowMessageBox(kBoxOwner, "Something did not work.", kCaption, MB_OK | MB_ICONERROR);
+        done = true;
+        watcher.join();
+        SetQuitWhenLastWindowGoes(false);
+        EXPECT_TRUE(first_owned);
+        EXPECT_EQ(nullptr, second_owner.load()) << "the box was not shown again without an owner";
+        EXPECT_EQ(IDOK, answer);
+        EXPECT_FALSE(IsWindow(owner));
+        MSG quit{};
+        EXPECT_EQ(loop_runs, PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE);
+    }
 }
 
 }  // namespace

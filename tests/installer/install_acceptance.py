@@ -146,7 +146,8 @@ def started_at(pid):
 class Watch:
     """window_probe watch, running beside the installer from before the
     click: when (boot_clock()) it saw each event of the installer's windows,
-    'ready', 'box' and 'hidden' (the program began to end)."""
+    'ready', 'box' and 'hidden' (the program began to end), and 'product',
+    the product's window shown."""
 
     def __init__(self, session, seconds=120):
         self.proc = subprocess.Popen([session.wine, session.args.probe, "watch", str(seconds * 1000)],
@@ -370,23 +371,25 @@ def product_started_now(args):
     return None
 
 
-def hold_product(session):
+def hold_product(session, watch):
     """Stops the product's process as soon as it exists, before it shows its
     window; gives its process id and when it was created (boot_clock()), or
-    None when its window was up already: held too late."""
+    None when `watch` saw its window: held too late."""
     pid = wait_until("the product to start", lambda: product_started_now(session.args), timeout=60,
-                     interval=0.003)
+                     interval=0.005)
     os.kill(pid, signal.SIGSTOP)
-    _, shown = session.probe("product")
-    if shown.strip() != "none":
+    # The watch looks every 10 ms.
+    time.sleep(0.05)
+    if "product" in watch.seen:
         os.kill(pid, signal.SIGCONT)
         return None
     return pid, started_at(pid)
 
 
 def request_close(session, main):
-    """The system's close request to MainWindow, as Alt+F4 or the taskbar
-    sends it; gives a time (boot_clock()) that it was not sent before."""
+    """The system's close request to MainWindow, as the taskbar button's
+    Close sends it; gives a time (boot_clock()) that it was not sent
+    before."""
     before = boot_clock()
     status, _ = session.probe("close", "main")
     check(status == 0, "the close request could not be sent to MainWindow")
@@ -427,7 +430,7 @@ def close_during_wait(args, name, desktop, make, ask, expected_code):
         main = s.started()["main"]
         watch.at("ready", 30)
         s.click_install(main)
-        held = hold_product(s)
+        held = hold_product(s, watch)
         if held is None:
             return False
         pid, created = held
@@ -452,7 +455,7 @@ def close_during_wait(args, name, desktop, make, ask, expected_code):
             box = wait_for_box(s)
             # The product shows its window after it was let go; the box,
             # which came after that, stays in front of it.
-            wait_until("the product's window", lambda: s.probe("product")[1].strip() == "shown", timeout=20)
+            watch.at("product", 20)
             time.sleep(0.5)
             front = s.message_box().get("foreground")
             check(front == "box", f"{name}: once the product's window is up, the foreground window is {front}, "

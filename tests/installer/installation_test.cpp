@@ -327,8 +327,9 @@ int ShownWindowsOf(const win::ScopedHandle& process) {
 
 // The box that tells a problem comes after the product's window, which
 // would otherwise come over it: the wait for that window ends when it is
-// in front and the program has taken a message, when the program ends
-// without one, or at the time given.
+// in front and the program has taken a message, when its window has taken
+// a message and stays behind, when the program ends without a window, or
+// at the time given.
 TEST(WaitForProductWindow, EndsWhenTheWindowIsInFrontTheProgramEndsOrTheTimeIsOver) {
     {
         SCOPED_TRACE("a program that shows a window");
@@ -340,6 +341,26 @@ TEST(WaitForProductWindow, EndsWhenTheWindowIsInFrontTheProgramEndsOrTheTimeIsOv
         EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(editor.get(), 0)) << "it still runs";
         EXPECT_GE(ShownWindowsOf(editor), 1);
         TerminateProcess(editor.get(), 0);
+    }
+    {
+        // The installer clicked after the product's window came up: that
+        // window stays behind, its activation over.
+        SCOPED_TRACE("a program whose window was in front, then behind");
+        win::ScopedHandle editor = StartSystemProgram("notepad.exe", "");
+        ASSERT_TRUE(editor) << GetLastError();
+        WaitForProductWindow(editor, GetTickCount() + 60000);
+        HWND ours = CreateWindowExA(0, "STATIC", "the installer", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300,
+                                    200, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(nullptr, ours);
+        SetForegroundWindow(ours);
+        ASSERT_EQ(ours, GetForegroundWindow());
+        const ULONGLONG before = GetTickCount64();
+        WaitForProductWindow(editor, GetTickCount() + 60000);
+        EXPECT_LT(GetTickCount64() - before, 30000u) << "the wait went on for a window whose activation was over";
+        EXPECT_EQ(ours, GetForegroundWindow());
+        DestroyWindow(ours);
+        TerminateProcess(editor.get(), 0);
+        WaitForSingleObject(editor.get(), 10000);
     }
     {
         // Shown first, in front a while later, and in its message loop a

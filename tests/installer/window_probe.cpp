@@ -22,8 +22,6 @@
 //                              or 0x hex), trailing blanks and line breaks
 //                              cut, escaped as the box's text
 //   window_probe desktop       the desktop folder, as programs are told it
-//   window_probe product       the installed product's window: "none",
-//                              "hidden" or "shown"
 //   window_probe at X Y        what is in front at that point of the screen:
 //                              "button" (the install button, enabled or
 //                              not), "main", "strip", "other" (another
@@ -31,11 +29,12 @@
 //   window_probe watch MS      looks every 10 ms for up to MS milliseconds
 //                              and prints each event once, as it happens:
 //                              "ready" when both windows are shown, then
-//                              "box" when the installer's message box is up
-//                              and "hidden" when MainWindow or the strip is
-//                              no longer shown (the program is ending); it
-//                              ends there. Exit status 1 when the time ran
-//                              out first.
+//                              "box" when the installer's message box is up,
+//                              "product" when the installed product's window
+//                              is shown, and "hidden" when MainWindow or the
+//                              strip is no longer shown (the program is
+//                              ending); it ends there. Exit status 1 when
+//                              the time ran out first.
 //
 // Texts are printed as UTF-8.
 #include <windows.h>
@@ -251,8 +250,16 @@ int Watch(const char* milliseconds_text) {
     const ULONGLONG end = GetTickCount64() + std::strtoul(milliseconds_text, nullptr, 10);
     bool ready = false;
     bool box = false;
+    bool product = false;
     Found found;
     while (GetTickCount64() < end) {
+        if (!product) {
+            product = Shown(FindWindowW(L"PemrixMainWindow", nullptr));
+            if (product) {
+                std::printf("product\n");
+                std::fflush(stdout);
+            }
+        }
         if (!ready) {
             found = Found{};
             EnumWindows(Collect, reinterpret_cast<LPARAM>(&found));
@@ -292,11 +299,7 @@ int ReportDesktop() {
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "reason") == 0) return ReportReason(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], "desktop") == 0) return ReportDesktop();
-    if (argc >= 2 && std::strcmp(argv[1], "product") == 0) {
-        HWND product = FindWindowW(L"PemrixMainWindow", nullptr);
-        std::printf("%s\n", !product ? "none" : IsWindowVisible(product) ? "shown" : "hidden");
-        return 0;
-    }
+
     if (argc >= 3 && std::strcmp(argv[1], "watch") == 0) return Watch(argv[2]);
     Found found;
     EnumWindows(Collect, reinterpret_cast<LPARAM>(&found));
@@ -321,7 +324,6 @@ int main(int argc, char** argv) {
         if (!target) return 1;
         return PostMessageW(target, WM_CLOSE, 0, 0) ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: window_probe list | box | close main|strip | at X Y | watch MS | reason CODE | desktop | "
-                         "product\n");
+    std::fprintf(stderr, "usage: window_probe list | box | close main|strip | at X Y | watch MS | reason CODE | desktop\n");
     return 2;
 }
