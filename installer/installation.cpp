@@ -160,14 +160,21 @@ std::optional<InstallProblem> StartProduct(win::ScopedHandle* process) {
 
 namespace {
 
+// The foreground window when it is one of `process`, or null.
+HWND InFront(DWORD process) {
+    HWND front = GetForegroundWindow();
+    DWORD owner = 0;
+    if (front) GetWindowThreadProcessId(front, &owner);
+    return owner == process ? front : nullptr;
+}
+
 // The window in the foreground when it is a shown window of `process` and
 // its thread has made it active and given the keyboard focus, the last
 // step of the activation.
 HWND ActiveInFront(DWORD process) {
-    HWND front = GetForegroundWindow();
-    DWORD owner = 0;
-    const DWORD thread = front ? GetWindowThreadProcessId(front, &owner) : 0;
-    if (!front || owner != process || !IsWindowVisible(front)) return nullptr;
+    HWND front = InFront(process);
+    if (!front || !IsWindowVisible(front)) return nullptr;
+    const DWORD thread = GetWindowThreadProcessId(front, nullptr);
     GUITHREADINFO state{};
     state.cbSize = sizeof state;
     if (!GetGUIThreadInfo(thread, &state) || state.hwndActive != front || !state.hwndFocus) return nullptr;
@@ -211,17 +218,17 @@ void WaitForProductWindow(const win::ScopedHandle& process, std::uint32_t until)
     };
     // A window is shown before it is activated. The wait ends once the
     // product's window is in front and active and the product has answered
-    // there; or once a shown window of the product has answered and is not
-    // in front: its activation is over, or it has none (the installer was
-    // clicked after it, or the window came up behind).
+    // there; or once a shown window of the product has answered and the
+    // product is still not in front: its activation is over, or it has none
+    // (the installer was clicked after it, or the window came up behind).
     while (left() > 0) {
         if (HWND front = ActiveInFront(id)) {
             answered(front);
             return;
         }
-        if (HWND shown = ShownWindowOf(id); shown && GetForegroundWindow() != shown) {
+        if (HWND shown = InFront(id) ? nullptr : ShownWindowOf(id)) {
             answered(shown);
-            if (!ActiveInFront(id) && GetForegroundWindow() != shown) return;
+            if (!InFront(id)) return;
             continue;
         }
         if (WaitForSingleObject(process.get(), 10) != WAIT_TIMEOUT) return;

@@ -798,6 +798,18 @@ def check_desktop_refused(args):
                                                   "the system's own error was lost")
 
 
+def downloaded_copy(args, name):
+    """A fresh folder "downloads" in the work folder of the check `name`,
+    holding a copy of the installer as a browser leaves it; gives the folder
+    and the arguments that start that copy."""
+    folder = os.path.join(args.work, name, "downloads")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    setup = os.path.join(folder, "PemrixSetup.exe")
+    shutil.copyfile(args.setup, setup)
+    return folder, argparse.Namespace(**{**vars(args), "setup": setup})
+
+
 # In the folder that the installer was downloaded to: a file of the user's
 # under the shortcut's name.
 USERS_SHORTCUT = b"a file of the user's, beside the downloaded installer\n"
@@ -811,14 +823,10 @@ def check_no_desktop(args):
     end_products(args)
     name = "no-desktop"
     shutil.rmtree(os.path.join(args.work, name), ignore_errors=True)
-    downloads = os.path.join(args.work, name, "downloads")
-    os.makedirs(downloads)
-    setup = os.path.join(downloads, "PemrixSetup.exe")
-    shutil.copyfile(args.setup, setup)
+    downloads, copy = downloaded_copy(args, name)
     with open(os.path.join(downloads, "Pemrix.lnk"), "wb") as f:
         f.write(USERS_SHORTCUT)
     gone = os.path.join(args.work, name, "run", "desktop-that-is-gone")
-    copy = argparse.Namespace(**{**vars(args), "setup": setup})
     with InstallSession(copy, name, fresh=False, extra_env={"PEMRIX_DESKTOP": gone}) as s:
         main = s.started()["main"]
         s.click_install(main)
@@ -933,17 +941,12 @@ def check_planted_dlls(args):
     Beside them, a type library that is not the shell's, named as the
     shell's: it must not decide which object writes the shortcut."""
     end_products(args)
-    folder = os.path.join(args.work, "planted-dlls", "downloads")
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    setup = os.path.join(folder, "PemrixSetup.exe")
-    shutil.copyfile(args.setup, setup)
+    folder, copy = downloaded_copy(args, "planted-dlls")
     for name in PLANTED:
         shutil.copyfile(args.marker_dll, os.path.join(folder, name))
     shutil.copyfile(system_file(args, "stdole2.tlb"), os.path.join(folder, "wshom.ocx"))
     overrides = ",".join(os.path.splitext(name)[0].lower() for name in PLANTED)
     env = {"WINEDLLOVERRIDES": f"mscoree,mshtml=;winemenubuilder.exe=d;{overrides}=n,b"}
-    copy = argparse.Namespace(**{**vars(args), "setup": setup})
     with InstallSession(copy, "planted-dlls", fresh=False, extra_env=env) as s:
         install_once(args, s, s.started()["main"])
         check_installed_tree(args, s.d_dir)

@@ -198,16 +198,11 @@ BOOL WINAPI DesktopGone(HWND, LPSTR, int, BOOL) {
 // anywhere: not in the current folder, which for the installer is its own,
 // where a file of the user's has the shortcut's name.
 TEST_F(Installation, WithoutADesktopFolderNoShortcutIsMadeAnywhere) {
-    char temp[MAX_PATH] = {};
-    ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
-    const std::string downloads = std::string(temp) + "pemrix-downloads";
-    test::RemoveTree(downloads);
-    ASSERT_TRUE(CreateDirectoryA(downloads.c_str(), nullptr));
+    const test::FreshCurrentFolder current("pemrix-downloads");
+    ASSERT_TRUE(current.made()) << GetLastError();
+    const std::string& downloads = current.path();
     ASSERT_TRUE(test::PutFile(downloads + "\\Pemrix.lnk", "a file of the user's"));
     ASSERT_TRUE(test::PutFile(shortcut_, std::string(kOldShortcut.begin(), kOldShortcut.end())));
-    char previous[MAX_PATH] = {};
-    ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, previous), 0u);
-    ASSERT_TRUE(SetCurrentDirectoryA(downloads.c_str()));
 
     std::vector<InstallProblem> problems;
     {
@@ -215,7 +210,6 @@ TEST_F(Installation, WithoutADesktopFolderNoShortcutIsMadeAnywhere) {
         FilePackage package;
         problems = InstallProduct(package, kPackage);
     }
-    SetCurrentDirectoryA(previous);
 
     ASSERT_EQ(1u, problems.size()) << Describe(problems);
     EXPECT_EQ(InstallStep::CreateShortcut, problems[0].step);
@@ -230,7 +224,6 @@ TEST_F(Installation, WithoutADesktopFolderNoShortcutIsMadeAnywhere) {
     EXPECT_EQ(std::vector<std::string>{"Pemrix.lnk"}, test::ListTree(downloads));
     EXPECT_EQ(Data("a file of the user's"), FileBytes(downloads + "\\Pemrix.lnk"));
     EXPECT_EQ(kOldShortcut, FileBytes(shortcut_)) << "the desktop that the system did not give was written";
-    test::RemoveTree(downloads);
 }
 
 // Bytes that hold no package leave nothing to extract: the program's own

@@ -299,7 +299,6 @@ int ReportDesktop() {
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "reason") == 0) return ReportReason(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], "desktop") == 0) return ReportDesktop();
-
     if (argc >= 3 && std::strcmp(argv[1], "watch") == 0) return Watch(argv[2]);
     Found found;
     EnumWindows(Collect, reinterpret_cast<LPARAM>(&found));

@@ -232,19 +232,9 @@ TEST_F(DesktopShortcut, SecondCallLeavesOneShortcut) {
 class NoDesktopFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        char temp[MAX_PATH] = {};
-        ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
-        here_ = std::string(temp) + "pemrix-no-desktop";
-        test::RemoveTree(here_);
-        ASSERT_TRUE(CreateDirectoryA(here_.c_str(), nullptr));
-        ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, previous_), 0u);
-        ASSERT_TRUE(SetCurrentDirectoryA(here_.c_str()));
+        ASSERT_TRUE(current_.made()) << GetLastError();
         for (const char* file : {"Pemrix.lnk", "Named.lnk"}) ASSERT_TRUE(test::PutFile(here_ + "\\" + file, kUsers));
         before_ = test::ListTree(here_);
-    }
-    void TearDown() override {
-        SetCurrentDirectoryA(previous_);
-        test::RemoveTree(here_);
     }
 
     // Nothing is deleted or written: each call gives false with
@@ -265,8 +255,8 @@ protected:
     }
 
     const std::string kUsers = "a file of the user's";
-    std::string here_;
-    char previous_[MAX_PATH] = {};
+    const test::FreshCurrentFolder current_{"pemrix-no-desktop"};
+    const std::string here_ = current_.path();
     std::vector<std::string> before_;
 };
 

@@ -111,6 +111,33 @@ private:
     bool moved_ = false;
 };
 
+// A fresh folder `name` in the temporary folder, the current folder for the
+// life of the guard, then removed.
+class FreshCurrentFolder {
+public:
+    explicit FreshCurrentFolder(const std::string& name) {
+        char temp[MAX_PATH] = {};
+        const DWORD length = GetTempPathA(MAX_PATH, temp);
+        if (length == 0 || length >= MAX_PATH || GetCurrentDirectoryA(MAX_PATH, previous_) == 0) return;
+        path_ = std::string(temp) + name;
+        RemoveTree(path_);
+        made_ = CreateDirectoryA(path_.c_str(), nullptr) && SetCurrentDirectoryA(path_.c_str());
+    }
+    FreshCurrentFolder(const FreshCurrentFolder&) = delete;
+    FreshCurrentFolder& operator=(const FreshCurrentFolder&) = delete;
+    ~FreshCurrentFolder() {
+        if (previous_[0]) SetCurrentDirectoryA(previous_);
+        if (!path_.empty()) RemoveTree(path_);
+    }
+    bool made() const { return made_; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    char previous_[MAX_PATH] = {};
+    bool made_ = false;
+};
+
 // The names, each in brackets, for failure messages: "[a][b]".
 inline std::string Join(const std::vector<std::string>& names) {
     std::string out;
